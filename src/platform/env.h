@@ -1,0 +1,148 @@
+// The narrow interface between docbase and the operating system.
+//
+// Everything the program does to files, the console and the clock goes
+// through these classes; PosixEnv (posix_env.h) is the one implementation
+// for Linux, and tests may substitute their own console or clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace docbase {
+
+// Ends the program with the given exit status. Thrown by prompts and stops,
+// caught by main(), so that every exit path unwinds and restores the console.
+struct ProgramExit {
+  int status;
+};
+
+// A write that failed (a file that cannot be created, a full disk, an I/O
+// error). The run stops at once with one line naming the file and exit 1.
+class WriteFailure : public std::runtime_error {
+ public:
+  WriteFailure(std::string path, const std::string& reason)
+      : std::runtime_error(reason), path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Outcome of a file-system operation, in the kinds the command interpreter
+// reports.
+enum class FsStatus {
+  ok,
+  file_not_found,   // the named file does not exist
+  path_not_found,   // a folder on the way does not exist
+  already_exists,   // the target name is taken
+  not_empty,        // a folder to remove still holds entries
+  not_allowed,      // outside the working directory, or refused by the system
+  io_error,
+};
+
+struct DirEntry {
+  std::string name;     // the name as stored on disk
+  bool is_dir = false;
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;  // seconds since the epoch
+};
+
+// A file open for reading; at its end once the size it had when opened has
+// been read.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to n bytes into buf; returns 0 at the end.
+  virtual std::size_t read(char* buf, std::size_t n) = 0;
+};
+
+// A file open for writing or appending. Every failure throws WriteFailure.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual void write(std::string_view bytes) = 0;
+  // Flushes and closes; throws WriteFailure when the data did not land.
+  virtual void close() = 0;
+};
+
+// The working directory, addressed by Windows-form relative paths
+// ("txt_wrk\\a.txt"), with ASCII case ignored in every path component and
+// every operation confined to the working directory. An absolute path is
+// accepted when it lies inside the working directory.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // nullptr when the file does not exist or cannot be read.
+  virtual std::unique_ptr<InputFile> open_read(std::string_view path) = 0;
+  // Creates or empties (append: opens at the end, creating if missing).
+  // Throws WriteFailure when the file cannot be created.
+  virtual std::unique_ptr<OutputFile> open_write(std::string_view path, bool append) = 0;
+  // Like open_write, but reports a missing folder instead of throwing, for
+  // the command interpreter's redirections.
+  virtual std::unique_ptr<OutputFile> try_open_write(std::string_view path, bool append,
+                                                     FsStatus* status) = 0;
+
+  // The visible entries of a folder ("" is the working directory), in no
+  // particular order. Names the Windows file system cannot hold are left out.
+  virtual FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) = 0;
+  // What a path names: nullopt when nothing.
+  virtual std::optional<DirEntry> stat(std::string_view path) = 0;
+
+  virtual FsStatus make_dir(std::string_view path) = 0;
+  virtual FsStatus remove_dir(std::string_view path) = 0;      // empty folders only
+  virtual FsStatus remove_file(std::string_view path) = 0;     // never follows a link
+  virtual FsStatus rename(std::string_view path, std::string_view new_name) = 0;  // same folder
+  virtual FsStatus copy_file(std::string_view from, std::string_view to) = 0;     // overwrites
+
+  // The working directory's absolute path, as the operating system gives it.
+  virtual std::string working_directory() = 0;
+  // The host path a Windows-form path resolves to (for messages and tests).
+  virtual std::string host_path(std::string_view path) = 0;
+};
+
+// One poll of the keyboard.
+struct KeyPoll {
+  enum Kind { none, key, end_of_input } kind = none;
+  std::string key;  // one byte, or a whole escape sequence
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void write(std::string_view bytes) = 0;        // standard output
+  virtual void write_error(std::string_view bytes) = 0;  // standard error
+  virtual void clear() = 0;
+  virtual int width() = 0;  // columns of a console line
+  // Takes a key without waiting.
+  virtual KeyPoll poll_key() = 0;
+  // Pause between two polling cycles.
+  virtual void pause() = 0;
+  // One typed line, without its line end; nullopt at the end of input.
+  virtual std::optional<std::string> read_line() = 0;
+  virtual bool input_is_terminal() = 0;
+};
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime now() = 0;
+};
+
+// What the rest of the program sees of the operating system.
+struct Env {
+  FileSystem& fs;
+  Console& console;
+  Clock& clock;
+};
+
+}  // namespace docbase

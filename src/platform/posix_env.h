@@ -1,0 +1,31 @@
+// The Linux implementation of the platform interfaces.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/env.h"
+
+namespace docbase {
+
+// The working directory rooted at an absolute host path. Windows-form paths
+// are resolved component by component, ASCII case ignored (an exact match
+// wins; otherwise the first match in listing order); new names are created
+// as given. Nothing outside the root is ever read, written or deleted.
+std::unique_ptr<FileSystem> make_posix_file_system(const std::string& root);
+
+// Standard input and output; raw keyboard mode on a terminal, restored on
+// every exit path.
+std::unique_ptr<Console> make_posix_console();
+
+// The local date and time.
+std::unique_ptr<Clock> make_posix_clock();
+
+// The process's current directory.
+std::string current_directory();
+
+// True when a name could exist on the Windows file system: no byte below 32
+// and none of < > : " / \ | ? *.
+bool windows_name_allowed(std::string_view name);
+
+}  // namespace docbase

@@ -1,0 +1,68 @@
+// The run-wide values, held for one run and handed to every stage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/command_interpreter.h"
+#include "platform/env.h"
+#include "platform/random.h"
+#include "run/screen.h"
+
+namespace docbase {
+
+// Values fixed when the program is built.
+struct BuildSettings {
+  std::string module_name;        // builtin_module_name
+  std::string info_address;       // the maker's address without "http://"
+  std::string search_engine_url;  // ends in "/search?q="
+};
+
+// The build's own settings (generated from the CMake cache).
+BuildSettings default_build_settings();
+
+struct RunContext {
+  RunContext(Env& environment, const BuildSettings& settings)
+      : env(environment),
+        fs(environment.fs),
+        shell(environment.fs, environment.console),
+        screen(environment.console),
+        builtin_module_name(settings.module_name),
+        info_address(settings.info_address),
+        search_engine_url(settings.search_engine_url) {}
+
+  Env& env;
+  FileSystem& fs;
+  CommandInterpreter shell;
+  Screen screen;
+
+  std::string builtin_module_name;
+  std::string info_address;
+  std::string search_engine_url;
+  std::string invoked_path;  // argv[0]
+
+  std::string program_name;
+  std::string target_site;
+  std::string destination_address;
+  std::int64_t file_count = 0;
+  std::int64_t group_count = 0;
+
+  // Display values, fixed for every run.
+  std::string code_page = "UTF-8";
+  std::string font_color = "red";
+  std::string font_size = "140%";
+  bool find_word = true;
+
+  // Key-word entries written in full since the last promotion block; runs on
+  // across key-word index pages.
+  std::int64_t promotion_counter = 0;
+
+  // The line sort's input and output files, set by each caller.
+  std::string sort_input;
+  std::string sort_output;
+
+  // One sequence for the whole run; advanced only by the search pages.
+  RandomGenerator random;
+};
+
+}  // namespace docbase

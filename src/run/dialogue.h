@@ -1,0 +1,38 @@
+// The start-up dialogue: program identity, the three screens, the tool
+// checks, the destination prompt and the display parameters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/context.h"
+
+namespace docbase {
+
+// Step 2: prints the module name and the invoked path, derives program_name
+// and target_site, or shows the renaming screen and stops.
+void show_program_identity(RunContext& ctx);
+// "www.", "http." or "https." target derived from a program name; empty when
+// the name holds none of them.
+std::string derive_target_site(std::string_view program_name);
+// builtin_module_name with its last three bytes replaced by "exe".
+std::string derive_program_name(std::string_view module_name);
+
+// Steps 3 to 5.
+void show_terms_of_use(RunContext& ctx);
+void show_font_advice(RunContext& ctx);
+void show_installation_notes(RunContext& ctx);
+
+// Step 6: cmd, find, findstr and sort; the first failure stops the run.
+void check_required_tools(RunContext& ctx);
+
+// Step 13: the invoked path, printed again.
+void print_invoked_path(RunContext& ctx);
+
+// Step 15: reads destination_address.
+void ask_destination_address(RunContext& ctx);
+
+// Step 17: publisher_para.txt, the overview, the display values, the clear.
+void set_display_parameters(RunContext& ctx);
+
+}  // namespace docbase

@@ -1,0 +1,50 @@
+// String operations and number forms shared by every stage.
+//
+// Strings are byte strings: UTF-8 passes through unchanged and every
+// position, length and count is in bytes. Positions are 1-based; 0 means
+// "not found".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace docbase {
+
+// Position of the first occurrence of pattern in s at or after start; 0 when
+// s or pattern is empty, start is below 1 or beyond s, or there is none.
+std::int64_t find(std::int64_t start, std::string_view s, std::string_view pattern);
+// Bytes of s from start on, at most length of them (the whole rest when
+// length is negative); empty when start is outside s or length is 0.
+std::string mid(std::string_view s, std::int64_t start, std::int64_t length = -1);
+// The first n bytes of s.
+std::string left(std::string_view s, std::int64_t n);
+// Blanks (byte 32 only; tabs stay) removed at both ends, the start, the end.
+std::string trim(std::string_view s);
+std::string trim_left(std::string_view s);
+std::string trim_right(std::string_view s);
+// ASCII letters only; every other byte unchanged.
+std::string lower(std::string_view s);
+std::string upper(std::string_view s);
+// The byte value at pos, 0 when pos is outside s.
+int byte_at(std::string_view s, std::int64_t pos);
+std::string blanks(std::int64_t n);
+bool contains(std::string_view s, std::string_view pattern);
+
+// Integer as text: digits, a leading minus for negatives.
+std::string to_text(std::int64_t n);
+// Integer as a line item: a blank before a non-negative number, a minus sign
+// before a negative one.
+std::string integer_item(std::int64_t n);
+// Floating-point number as text: up to 16 significant digits, shortest form.
+std::string number_to_text(double x);
+// Text to number: leading blanks skipped, optional sign, digits, fraction and
+// exponent (E, e, D or d); 0 when the text does not start with a number.
+double text_to_number(std::string_view s);
+// The nearest integer of text_to_number (halves away from zero).
+std::int64_t text_to_integer(std::string_view s);
+// n right-aligned in width bytes, padded on the left with blanks (or zeros);
+// a longer number is written as its digits alone.
+std::string pad_left(std::int64_t n, int width, char pad = ' ');
+
+}  // namespace docbase
