@@ -1,0 +1,87 @@
+// Tries the command interpreter and the find, findstr and sort tools once
+// each, with commands whose output is known, before any input is touched.
+#include <string>
+
+#include "run/dialogue.h"
+#include "run/prompts.h"
+#include "run/strings.h"
+#include "run/text_files.h"
+
+namespace docbase {
+
+namespace {
+
+// Lines that hold more than blanks; a missing file counts 0.
+int counted_lines(RunContext& ctx, std::string_view path) {
+  TextReader reader(ctx.fs, path);
+  int count = 0;
+  while (!reader.at_end()) {
+    if (!trim_left(reader.read_line()).empty()) ++count;
+  }
+  return count;
+}
+
+[[noreturn]] void tool_check_failed(RunContext& ctx, std::string_view first,
+                                    std::string_view second) {
+  ctx.screen.rule(21);
+  ctx.screen.line(first);
+  ctx.screen.line(second);
+  stop_prompt(ctx);
+}
+
+constexpr std::string_view kPathAdvice =
+    "The system path to the program is most likely to be configured.";
+
+// dir > out_null.txt
+// cmd /c for %i in (check_*.txt) do del /q %i >> out_null.txt
+// cmd /c dir > check_01.txt
+void list_working_directory_afresh(RunContext& ctx) {
+  ctx.shell.dir("", Redirect::to("out_null.txt"));
+  ctx.shell.for_each_del("check_*.txt", Redirect::append_to("out_null.txt"));
+  ctx.shell.dir("", Redirect::to("check_01.txt"));
+}
+
+}  // namespace
+
+void check_required_tools(RunContext& ctx) {
+  Screen& screen = ctx.screen;
+  screen.rule(27);
+  screen.line("Checking the accessibility of some urgently needed programs:");
+  screen.line("cmd.exe, find.exe, findstr.exe, sort.exe");
+
+  screen.line("cmd");
+  ctx.shell.dir("*.", Redirect::to("check_01.txt"));  // cmd /c dir *. > check_01.txt
+  if (counted_lines(ctx, "check_01.txt") < 1) {
+    tool_check_failed(ctx, "Checking for cmd.exe!", kPathAdvice);
+  }
+
+  // Both searches find ".exe" only because the program lies in the working
+  // directory.
+  screen.line("find");
+  list_working_directory_afresh(ctx);
+  // cmd /c find /i ".exe" check_01.txt >  check_02.txt
+  ctx.shell.find_ignore_case(".exe", "check_01.txt", Redirect::to("check_02.txt"));
+  if (counted_lines(ctx, "check_02.txt") < 2) {
+    tool_check_failed(ctx, "Checking for find.exe!", kPathAdvice);
+  }
+
+  screen.line("findstr");
+  list_working_directory_afresh(ctx);
+  // cmd /c findstr /i ".exe" check_01.txt > check_02.txt
+  ctx.shell.findstr(".exe", "check_01.txt", true, Redirect::to("check_02.txt"));
+  if (counted_lines(ctx, "check_02.txt") < 1) {
+    tool_check_failed(ctx, "Checking for findstr.exe!", kPathAdvice);
+  }
+
+  screen.line("sort");
+  ctx.shell.dir("", Redirect::to("check_01.txt"));    // dir > check_01.txt
+  ctx.shell.del("check_*.txt");                       // del /q check_*.txt
+  ctx.shell.dir("*.", Redirect::to("check_01.txt"));  // dir *. > check_01.txt
+  ctx.shell.sort("check_01.txt", "check_02.txt");     // sort check_01.txt /o check_02.txt
+  if (counted_lines(ctx, "check_02.txt") < 2) {
+    tool_check_failed(ctx, "Checking for sort.exe",
+                      "It is probably necessary to set the system path to the program.");
+  }
+}
+
+}  // namespace docbase
