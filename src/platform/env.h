@@ -108,7 +108,7 @@ class FileSystem {
 
 // One poll of the keyboard.
 struct KeyPoll {
-  enum Kind { none, key, end_of_input } kind = none;
+  enum Kind { none, pressed, end_of_input } kind = none;
   std::string key;  // one byte, or a whole escape sequence
 };
 

@@ -54,7 +54,7 @@ class TextWriter {
  public:
   enum Mode { create, append };
   TextWriter(FileSystem& fs, std::string_view path, Mode mode = create);
-  ~TextWriter();
+  ~TextWriter() noexcept(false);
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
@@ -70,6 +70,8 @@ class TextWriter {
 
  private:
   void flush();
+  template <typename Fields>
+  void append_record(const Fields& fields);
 
   std::string path_;
   std::unique_ptr<OutputFile> file_;

@@ -1,0 +1,170 @@
+#include "run/text_files.h"
+
+#include <exception>
+
+namespace docbase {
+
+namespace {
+constexpr std::size_t kReadChunk = 1 << 16;
+constexpr std::size_t kWriteChunk = 1 << 16;
+}  // namespace
+
+TextReader::TextReader(FileSystem& fs, std::string_view path) : fs_(fs), path_(path) { rewind(); }
+
+void TextReader::rewind() {
+  file_ = fs_.open_read(path_);
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = file_ == nullptr;
+}
+
+bool TextReader::fill() {
+  if (eof_) return false;
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  const std::size_t old_size = buffer_.size();
+  buffer_.resize(old_size + kReadChunk);
+  const std::size_t got = file_->read(buffer_.data() + old_size, kReadChunk);
+  buffer_.resize(old_size + got);
+  if (got == 0) eof_ = true;
+  return got > 0;
+}
+
+int TextReader::peek() {
+  if (pos_ >= buffer_.size() && !fill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int TextReader::get() {
+  const int c = peek();
+  if (c >= 0) ++pos_;
+  return c;
+}
+
+bool TextReader::at_end() { return peek() < 0; }
+
+std::string TextReader::read_line() {
+  std::string line;
+  while (true) {
+    if (pos_ >= buffer_.size() && !fill()) return line;
+    // Take everything up to the next line end in one piece.
+    const std::size_t end = buffer_.find_first_of("\r\n", pos_);
+    if (end == std::string::npos) {
+      line.append(buffer_, pos_, std::string::npos);
+      pos_ = buffer_.size();
+      continue;
+    }
+    line.append(buffer_, pos_, end - pos_);
+    pos_ = end + 1;
+    if (buffer_[end] == '\r' && peek() == '\n') ++pos_;
+    return line;
+  }
+}
+
+std::string TextReader::read_field() {
+  const auto skip_blanks = [this] {
+    while (peek() == ' ' || peek() == '\t') ++pos_;
+  };
+  skip_blanks();
+  std::string field;
+  int c = peek();
+  if (c == '"') {
+    ++pos_;
+    while (true) {
+      c = peek();
+      if (c < 0 || c == '\r' || c == '\n') break;
+      ++pos_;
+      if (c == '"') break;
+      field += static_cast<char>(c);
+      if (field.size() == kFieldMax) return field;
+    }
+  } else {
+    while (true) {
+      c = peek();
+      if (c < 0 || c == ',' || c == '\r' || c == '\n') break;
+      field += static_cast<char>(c);
+      ++pos_;
+      if (field.size() == kFieldMax) return field;
+    }
+  }
+  skip_blanks();
+  c = peek();
+  if (c == ',' || c == '\n') {
+    ++pos_;
+  } else if (c == '\r') {
+    ++pos_;
+    if (peek() == '\n') ++pos_;
+  }
+  return field;
+}
+
+std::vector<std::string> TextReader::read_record(std::size_t n) {
+  std::vector<std::string> fields;
+  fields.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) fields.push_back(read_field());
+  return fields;
+}
+
+TextWriter::TextWriter(FileSystem& fs, std::string_view path, Mode mode)
+    : path_(path), file_(fs.open_write(path, mode == append)) {}
+
+TextWriter::~TextWriter() noexcept(false) {
+  // A failure is never silent; while another exception unwinds, that one
+  // already ends the run.
+  if (file_ == nullptr) return;
+  if (std::uncaught_exceptions() > 0) {
+    try {
+      close();
+    } catch (...) {
+    }
+    return;
+  }
+  close();
+}
+
+void TextWriter::flush() {
+  if (!buffer_.empty() && file_ != nullptr) file_->write(buffer_);
+  buffer_.clear();
+}
+
+void TextWriter::write_text(std::string_view text) {
+  buffer_ += text;
+  if (buffer_.size() >= kWriteChunk) flush();
+}
+
+void TextWriter::write_line(std::string_view text) {
+  buffer_ += text;
+  buffer_ += "\r\n";
+  if (buffer_.size() >= kWriteChunk) flush();
+}
+
+template <typename Fields>
+void TextWriter::append_record(const Fields& fields) {
+  bool first = true;
+  for (std::string_view field : fields) {
+    if (!first) buffer_ += ',';
+    first = false;
+    buffer_ += '"';
+    buffer_ += field;
+    buffer_ += '"';
+  }
+  buffer_ += "\r\n";
+  if (buffer_.size() >= kWriteChunk) flush();
+}
+
+void TextWriter::write_record(std::initializer_list<std::string_view> fields) {
+  append_record(fields);
+}
+
+void TextWriter::write_record(const std::vector<std::string>& fields) { append_record(fields); }
+
+void TextWriter::close() {
+  if (file_ == nullptr) return;
+  auto file = std::move(file_);
+  file_ = nullptr;
+  if (!buffer_.empty()) file->write(buffer_);
+  buffer_.clear();
+  file->close();
+}
+
+}  // namespace docbase
