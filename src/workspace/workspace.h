@@ -11,6 +11,20 @@ namespace docbase {
 // Folder presence test: lists the extension-less entries with the given
 // listing command's output file and looks for name in a lower-cased line.
 bool folder_listed(RunContext& ctx, std::string_view listing_file, std::string_view name);
+// The same test over the full listing "dir *. > listing_file", whose header,
+// dates and folder marks take part in the search.
+bool folder_in_full_listing(RunContext& ctx, std::string_view listing_file,
+                            std::string_view name);
+
+// Deletes, one at a time, every file a listing names, each name lower-cased
+// and put after prefix ("htm_out\\" or ""); names that cannot be deleted
+// are passed over in silence.
+void delete_listed_files(RunContext& ctx, std::string_view listing_file,
+                         std::string_view prefix);
+
+// True when name, lower-cased, is "page_", one or more digits and ".htm":
+// a numbered page, and nothing else that page_*.htm would match.
+bool is_numbered_page_name(std::string_view name);
 
 // Step 7: empties htm_out, lists txt_in, stops when no ".txt" is listed.
 void discover_input(RunContext& ctx);

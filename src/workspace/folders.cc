@@ -1,0 +1,112 @@
+// The working folders: presence tests through listings, the steps that
+// empty, remove, create and verify them, and the removal of an earlier
+// run's leftovers.
+#include <string>
+
+#include "run/prompts.h"
+#include "run/strings.h"
+#include "run/text_files.h"
+#include "workspace/workspace.h"
+
+namespace docbase {
+
+namespace {
+
+constexpr const char* kNull = "out_null.list";
+
+// A folder counts as present from the first listing line that, lower-cased,
+// holds its name anywhere.
+bool listing_names(RunContext& ctx, std::string_view listing_file, std::string_view name) {
+  TextReader listing(ctx.fs, listing_file);
+  while (!listing.at_end()) {
+    if (contains(lower(listing.read_line()), name)) return true;
+  }
+  return false;
+}
+
+// A failure stop: the rule, the message, an empty line, and any key ends
+// the run.
+[[noreturn]] void folder_stop(RunContext& ctx, int rule_length, std::string_view message) {
+  ctx.screen.rule(rule_length);
+  ctx.screen.line(message);
+  ctx.screen.line();
+  any_key_stop(ctx, 1);
+}
+
+// Empties a folder and removes it; the listing into the folder first makes
+// sure the deletion finds something.
+void remove_folder(RunContext& ctx, const std::string& folder) {
+  ctx.shell.dir("", Redirect::to(folder + "\\f_01.txt"));
+  ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
+  ctx.shell.rd(folder, Redirect::to(kNull));
+}
+
+// Empties a folder that is listed, creates one that is not.
+void empty_or_create(RunContext& ctx, const std::string& folder) {
+  if (folder_listed(ctx, "dir_cur.txt", folder)) {
+    ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
+  } else {
+    ctx.shell.md(folder, Redirect::to(kNull));
+  }
+}
+
+}  // namespace
+
+bool folder_listed(RunContext& ctx, std::string_view listing_file, std::string_view name) {
+  ctx.shell.dir_bare("*.", Redirect::to(std::string(listing_file)));
+  return listing_names(ctx, listing_file, name);
+}
+
+bool folder_in_full_listing(RunContext& ctx, std::string_view listing_file,
+                            std::string_view name) {
+  ctx.shell.dir("*.", Redirect::to(std::string(listing_file)));
+  return listing_names(ctx, listing_file, name);
+}
+
+void delete_listed_files(RunContext& ctx, std::string_view listing_file,
+                         std::string_view prefix) {
+  TextReader listing(ctx.fs, listing_file);
+  while (!listing.at_end()) {
+    std::string name = listing.read_line();
+    if (name.empty()) continue;
+    ctx.fs.remove_file(std::string(prefix) + lower(name));  // failures pass
+  }
+}
+
+void reset_htm_in(RunContext& ctx) {
+  if (folder_listed(ctx, "dir_01.txt", "htm_in")) remove_folder(ctx, "htm_in");
+  ctx.shell.md("htm_in", Redirect::to(kNull));
+  if (!folder_in_full_listing(ctx, "dir_cur.txt", "htm_in")) {
+    folder_stop(ctx, 32, "subfolder htm_in must be created");
+  }
+}
+
+void prepare_work_folders(RunContext& ctx) {
+  empty_or_create(ctx, "txt_wrk");
+  empty_or_create(ctx, "htm_wrk");
+  // htm_wrk is not verified: without it the conversion writes no pages.
+  if (!folder_listed(ctx, "dir_cur.txt", "txt_wrk")) {
+    folder_stop(ctx, 28, "Subfolder txt_wrk must be created.");
+  }
+}
+
+void remove_leftovers(RunContext& ctx) {
+  for (const char* pattern : {"*.htm*", "*.list", "*.txt"}) {
+    ctx.shell.dir_bare(pattern, Redirect::to("dir_01.txt"));
+    delete_listed_files(ctx, "dir_01.txt", "");
+  }
+  ctx.shell.dir_bare("htm_out\\*.*", Redirect::to("dir_01.txt"));
+  delete_listed_files(ctx, "dir_01.txt", "htm_out\\");
+  if (folder_listed(ctx, "dir_01.txt", "htm_out")) remove_folder(ctx, "htm_out");
+}
+
+void create_output_folders(RunContext& ctx) {
+  ctx.shell.md("htm_in", Redirect::to(kNull));
+  ctx.shell.md("htm_out", Redirect::to(kNull));
+  // htm_in was verified when it was reset.
+  if (!folder_in_full_listing(ctx, "dir_cur.txt", "htm_out")) {
+    folder_stop(ctx, 42, "subfolders htm_in, htm_out must be created");
+  }
+}
+
+}  // namespace docbase

@@ -1,0 +1,139 @@
+// The input documents become source pages: discovery and count of the text
+// files in txt_in, working copies under safe names, one minimal HTML page
+// per copy, the confirmation, and the hand-over into htm_in.
+#include <string>
+
+#include "run/prompts.h"
+#include "run/strings.h"
+#include "run/text_files.h"
+#include "workspace/safe_names.h"
+#include "workspace/workspace.h"
+
+namespace docbase {
+
+namespace {
+
+constexpr const char* kNull = "out_null.list";
+
+bool names_text_file(std::string_view listed_name) {
+  return contains(lower(listed_name), ".txt");
+}
+
+// Renames every listed working copy whose safe name differs from its
+// trimmed name. A rename that fails (the safe name is taken) leaves the
+// copy as it is; the interpreter reports it on the console.
+void renaming_pass(RunContext& ctx) {
+  ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to("txt_wrk.list"));
+  TextReader listing(ctx.fs, "txt_wrk.list");
+  while (!listing.at_end()) {
+    std::string listed = listing.read_line();
+    if (!names_text_file(listed)) continue;
+    std::string safe = safe_name(listed);
+    if (safe != trim(listed)) ctx.shell.rename("txt_wrk\\" + listed, safe);
+  }
+}
+
+// The page wraps the copy's lines, trailing blanks removed, in <pre>;
+// nothing is escaped, so markup in the text stays markup.
+void write_source_page(RunContext& ctx, const std::string& copy_path,
+                       const std::string& page_path) {
+  TextWriter page(ctx.fs, page_path);
+  page.write_line("<HTML>");
+  page.write_line("<head>");
+  page.write_line(
+      "<meta http-equiv=\"content-type\"  content=\"text/HTML; charset=utf-8\">");
+  page.write_line("<title>");
+  page.write_line(page_path);
+  page.write_line("</title>");
+  page.write_line("</head>");
+  page.write_line("<body>");
+  page.write_line("<pre>");
+  TextReader copy(ctx.fs, copy_path);
+  while (!copy.at_end()) page.write_line(trim_right(copy.read_line()));
+  copy.close();
+  page.write_line("</pre>");
+  page.write_line("</body>");
+  page.write_line("</html>");
+  page.close();
+}
+
+}  // namespace
+
+void discover_input(RunContext& ctx) {
+  // htm_out is emptied; unredirected, so a missing folder shows the
+  // interpreter's message.
+  ctx.shell.dir("", Redirect::to("htm_out\\f_01.txt"));
+  ctx.shell.del("htm_out\\*.*");
+
+  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to("txt_file.txt"));
+  std::int64_t text_files = 0;
+  TextReader listing(ctx.fs, "txt_file.txt");
+  while (!listing.at_end()) {
+    // Small letters only: a folder of *.TXT names counts as empty.
+    if (contains(listing.read_line(), ".txt")) ++text_files;
+  }
+  listing.close();
+  if (text_files == 0) {
+    ctx.screen.line();
+    ctx.screen.rule(28);
+    ctx.screen.line("Subfolder txt_in is empty");
+    ctx.screen.line();
+    stop_prompt(ctx);
+  }
+}
+
+void count_input_files(RunContext& ctx) {
+  ctx.screen.line();
+  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to("txt_file.list"));
+  std::int64_t lines = 0;
+  TextReader listing(ctx.fs, "txt_file.list");
+  while (!listing.at_end()) {
+    listing.read_line();
+    ++lines;
+  }
+  listing.close();
+  ctx.file_count = lines;
+  if (ctx.file_count == 0) {
+    ctx.screen.rule(18);
+    ctx.screen.line("missing txt_in subfolder");
+    ctx.screen.line();
+    any_key_stop(ctx, 1);
+  }
+}
+
+void convert_source_pages(RunContext& ctx) {
+  ctx.shell.copy("txt_in\\*.txt", "txt_wrk\\", Redirect::to(kNull));
+  // The second pass retries the copies whose rename failed in the first.
+  renaming_pass(ctx);
+  renaming_pass(ctx);
+
+  ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to("txt_wrk.list"));
+  std::int64_t pages = 0;
+  TextReader listing(ctx.fs, "txt_wrk.list");
+  while (!listing.at_end()) {
+    std::string listed = listing.read_line();
+    if (!names_text_file(listed)) continue;
+    // The page is named after the trimmed name; the copy is read under the
+    // name it is listed with.
+    write_source_page(ctx, "txt_wrk\\" + listed, source_page_path(listed));
+    if (++pages == ctx.file_count) break;
+  }
+  listing.close();
+
+  ctx.screen.line("----- dir htm_wrk -----");
+  ctx.shell.dir_bare("htm_wrk\\*.htm", Redirect::console());
+  ctx.screen.line();
+  ctx.screen.rule(23);
+  ctx.screen.line("number of files =" + integer_item(ctx.file_count));
+  ctx.screen.line();
+  confirmation_prompt(ctx, "<1> continue", "<2> end");
+}
+
+void hand_over_source_pages(RunContext& ctx) {
+  ctx.screen.line();
+  ctx.shell.md("htm_in", Redirect::to(kNull));
+  ctx.shell.del("htm_in\\*.*", Redirect::to(kNull));
+  ctx.shell.copy("htm_wrk\\*.htm", "htm_in\\", Redirect::to(kNull));
+}
+
+}  // namespace docbase
