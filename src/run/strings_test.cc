@@ -1,0 +1,69 @@
+#include "run/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace docbase {
+namespace {
+
+TEST(StringOperations, FindAndMidFollowOneBasedPositions) {
+  EXPECT_EQ(find(1, "abcabc", "bc"), 2);
+  EXPECT_EQ(find(3, "abcabc", "bc"), 5);
+  EXPECT_EQ(find(1, "abc", ""), 0);
+  EXPECT_EQ(find(1, "", "a"), 0);
+  EXPECT_EQ(find(4, "abc", "c"), 0);
+  EXPECT_EQ(find(0, "abc", "a"), 0);
+  EXPECT_EQ(find(1, "ABC", "b"), 0);
+
+  EXPECT_EQ(mid("abc", 2, -1), "bc");
+  EXPECT_EQ(mid("abc", 4, -1), "");
+  EXPECT_EQ(mid("abc", 0, 2), "");
+  EXPECT_EQ(mid("abc", 2, 0), "");
+  EXPECT_EQ(mid("abc", 2, 99), "bc");
+  EXPECT_EQ(left("abc", 2), "ab");
+  EXPECT_EQ(left("abc", -1), "");
+  EXPECT_EQ(byte_at("a\xC3", 2), 0xC3);
+  EXPECT_EQ(byte_at("a", 2), 0);
+}
+
+TEST(StringOperations, TrimAndCaseTouchOnlyBlanksAndAsciiLetters) {
+  EXPECT_EQ(trim("  a b \t "), "a b \t");
+  EXPECT_EQ(trim_left("  a "), "a ");
+  EXPECT_EQ(trim_right("  a "), "  a");
+  // U+00C4 (two bytes) keeps its bytes; only ASCII letters change.
+  EXPECT_EQ(lower("A\xC3\x84Z"), "a\xC3\x84z");
+  EXPECT_EQ(upper("a\xC3\xA4z"), "A\xC3\xA4Z");
+  EXPECT_EQ(blanks(3), "   ");
+  EXPECT_EQ(blanks(-1), "");
+}
+
+TEST(NumberForms, IntegerAndFloatingPointText) {
+  EXPECT_EQ(integer_item(12), " 12");
+  EXPECT_EQ(integer_item(-3), "-3");
+  EXPECT_EQ(integer_item(0), " 0");
+  EXPECT_EQ(to_text(-3), "-3");
+  EXPECT_EQ(number_to_text(2.0), "2");
+  EXPECT_EQ(number_to_text(0.5), "0.5");
+  EXPECT_EQ(number_to_text(1.0 / 3), "0.3333333333333333");
+  EXPECT_EQ(pad_left(7, 10), "         7");
+  EXPECT_EQ(pad_left(1234567, 6), "1234567");
+  EXPECT_EQ(pad_left(5, 8, '0'), "00000005");
+}
+
+TEST(NumberForms, TextToNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {" 12", 12},      {"x", 0},       {"", 0},          {"-4.5abc", -4.5},
+      {"1e4", 10000},   {"1D2", 100},   {"1d2", 100},     {"x1e4", 0},
+      {".5", 0.5},      {"2000\"", 2000}, {"2001>", 2001}, {"+7", 7},
+      {"3e", 3},        {"  -", 0},     {"\t5", 0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(text_to_number(c.text), c.value) << c.text;
+  EXPECT_EQ(text_to_integer("  9"), 9);
+  EXPECT_EQ(text_to_integer("2.5"), 3);
+  EXPECT_EQ(text_to_integer("1e400"), INT64_MAX);
+}
+
+}  // namespace
+}  // namespace docbase
