@@ -36,7 +36,7 @@ void confirmation_prompt(RunContext& ctx, std::string_view first_line,
     if (!terminal && unattended_marker_present(ctx)) return;
     KeyPoll poll = console.poll_key();
     if (terminal && unattended_marker_present(ctx)) return;
-    if (poll.kind == KeyPoll::key) {
+    if (poll.kind == KeyPoll::pressed) {
       if (poll.key == "1") return;
       if (poll.key == "2") throw ProgramExit{0};
     } else if (poll.kind == KeyPoll::end_of_input) {
@@ -53,7 +53,7 @@ void stop_prompt(RunContext& ctx) {
   for (;;) {
     KeyPoll poll = console.poll_key();
     if (poll.kind == KeyPoll::end_of_input) throw ProgramExit{1};
-    if (poll.kind == KeyPoll::key && poll.key == "1") throw ProgramExit{1};
+    if (poll.kind == KeyPoll::pressed && poll.key == "1") throw ProgramExit{1};
     console.pause();
   }
 }
