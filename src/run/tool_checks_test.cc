@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/dialogue.h"
+#include "support/test_env.h"
+
+namespace docbase {
+namespace {
+
+using testing::TestEnv;
+
+const std::string kHeader = std::string(27, '-') +
+                            "\n"
+                            "Checking the accessibility of some urgently needed programs:\n"
+                            "cmd.exe, find.exe, findstr.exe, sort.exe\n";
+
+TEST(RequiredTools, AllPassWhenTheProgramLiesInTheWorkingDirectory) {
+  TestEnv t;
+  t.dir.write("www.example.com.exe", "program");
+  check_required_tools(t.ctx);
+  EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\nfindstr\nsort\n");
+  EXPECT_EQ(t.console.polls, 0);
+}
+
+TEST(RequiredTools, ProgramNameInCapitalsIsFoundAsWell) {
+  TestEnv t;
+  t.dir.write("WWW.EXAMPLE.COM.EXE", "program");
+  check_required_tools(t.ctx);
+  EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\nfindstr\nsort\n");
+}
+
+TEST(RequiredTools, WithoutAnExeFileStopsAtFindUntilKeyOne) {
+  TestEnv t;  // marked: a stop prompt still waits for its key
+  t.dir.write("notes.txt", "no program here");
+  t.dir.make_dir("txt_in");
+  t.console.keys = {"2", "1"};
+  try {
+    check_required_tools(t.ctx);
+    FAIL() << "the find check must stop the run";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\n" + std::string(21, '-') +
+                               "\n"
+                               "Checking for find.exe!\n"
+                               "The system path to the program is most likely to be configured.\n"
+                               "<1> = continue and end\n");
+  EXPECT_EQ(t.console.polls, 2);
+  // The check files stay for the next run's leftover removal.
+  EXPECT_TRUE(t.dir.exists("check_01.txt"));
+  EXPECT_TRUE(t.dir.exists("check_02.txt"));
+  EXPECT_TRUE(t.dir.exists("out_null.txt"));
+}
+
+TEST(RequiredTools, StopAtFindEndsWhenInputEnds) {
+  TestEnv t;
+  try {
+    check_required_tools(t.ctx);
+    FAIL() << "the find check must stop the run";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_NE(t.console.out.find("Checking for find.exe!\n"), std::string::npos);
+  EXPECT_EQ(t.console.out.find("findstr\n"), std::string::npos);
+}
+
+TEST(RequiredTools, StaleCheckFilesDoNotPassTheFindCheck) {
+  // A check_02.txt full of ".exe" lines from an earlier run is deleted
+  // before the find check lists the directory again.
+  TestEnv t;
+  t.dir.write("check_02.txt", "a.exe\r\nb.exe\r\nc.exe\r\n");
+  t.dir.write("check_07.txt", "x.exe\r\n");
+  try {
+    check_required_tools(t.ctx);
+    FAIL() << "the find check must stop the run";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_NE(t.console.out.find("Checking for find.exe!\n"), std::string::npos);
+  EXPECT_FALSE(t.dir.exists("check_07.txt"));
+}
+
+}  // namespace
+}  // namespace docbase
