@@ -1,0 +1,252 @@
+#include "workspace/page_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+#include "workspace/workspace.h"
+#include "workspace/workspace_test_support.h"
+
+namespace docbase {
+namespace {
+
+using testing::crlf;
+using testing::fixture;
+using testing::TestEnv;
+
+struct LineCase {
+  const char* line;
+  const char* written;  // nullptr: dropped
+};
+
+TEST(WordSourceLineTest, OutsideTablesEveryLineGetsABreak) {
+  const LineCase cases[] = {
+      {"", "<br>"},
+      {"   ", "<br>"},  // blanks only are trailing blanks
+      {"text", "<br>text"},
+      {"trailing   ", "<br>trailing"},
+      {"  two", "<br>&nbsp;&nbsp;  two"},
+      {"   three x", "<br>&nbsp;&nbsp;&nbsp;   three x"},
+      {"<br>already", "<br>already"},
+      {"<br>", "<br>"},
+      {"<BR>upper", "<br><BR>upper"},
+      {" <br>indented", "<br>&nbsp; <br>indented"},
+      {"a\tb", "<br>ab"},
+      {"\tlead", "<br>lead"},
+      {"x\x01\x0f\x10y", "<br>x\x10y"},  // 16 and above stay
+      {"Gr\xC3\xBC\xC3\x9F" "e", "<br>Gr\xC3\xBC\xC3\x9F" "e"},
+      {"<table>", "<br><table>"},                     // no blank after "table"
+      {"<table x></table>", "<br><table x></table>"},  // opened and closed at once
+      {"</table>", "<br></table>"},
+      {"<pre>", nullptr},
+      {"  <pre>  ", nullptr},
+      {"x <pre> y", nullptr},
+      {"</pre>", nullptr},
+      {"   </pre>", nullptr},
+      {"</pre> tail", "<br></pre> tail"},
+      {"<PRE>", "<br><PRE>"},
+  };
+  for (const auto& c : cases) {
+    bool table_mode = false;
+    std::string out = "unset";
+    const bool kept = word_source_line(c.line, table_mode, &out);
+    if (c.written == nullptr) {
+      EXPECT_FALSE(kept) << '"' << c.line << '"';
+    } else {
+      EXPECT_TRUE(kept) << '"' << c.line << '"';
+      EXPECT_EQ(out, c.written) << '"' << c.line << '"';
+    }
+    EXPECT_FALSE(table_mode) << c.line;
+  }
+}
+
+TEST(WordSourceLineTest, LinesInsideATablePassUnchanged) {
+  const std::vector<std::string> lines = {"before", "<TABLE border=1>", "  <tr>", "row\tx  ",
+                                          "</table>", "after"};
+  const std::vector<std::string> expected = {"<br>before", "<TABLE border=1>", "  <tr>",
+                                             "row\tx", "<br></table>", "<br>after"};
+  bool table_mode = false;
+  std::vector<std::string> written;
+  for (const auto& line : lines) {
+    std::string out;
+    ASSERT_TRUE(word_source_line(line, table_mode, &out));
+    written.push_back(out);
+  }
+  EXPECT_EQ(written, expected);
+}
+
+TEST(PageNumberTest, TemplateWidthGrowsWithEachPowerOfTen) {
+  struct Case {
+    std::int64_t page_count;
+    std::int64_t file_count;
+    const char* template_zeros;
+  };
+  const Case cases[] = {
+      {2, 0, "00"},          {10, 0, "00"},          {11, 0, "000"},
+      {100, 0, "000"},       {101, 0, "0000"},       {1000001, 0, "00000000"},
+      {2000000000, 0, "00000000"},
+      // A lone advertising page: the file count chooses.
+      {1, 1, ""},            {1, 0, ""},             {1, 2, "00"},
+      {1, 10, "00"},         {1, 11, "000"},         {0, 5, "00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page_number_template(c.page_count, c.file_count), c.template_zeros)
+        << c.page_count << " pages, " << c.file_count << " files";
+  }
+}
+
+TEST(PageNumberTest, NumberFillsTheTemplateOrStandsAlone) {
+  EXPECT_EQ(numbered_page_name(1, "00"), "page_01.htm");
+  EXPECT_EQ(numbered_page_name(10, "00"), "page_10.htm");
+  EXPECT_EQ(numbered_page_name(7, "000"), "page_007.htm");
+  EXPECT_EQ(numbered_page_name(123, "00"), "page_123.htm");
+  EXPECT_EQ(numbered_page_name(1, ""), "page_1.htm");
+}
+
+TEST(NumberedPageNameTest, OnlyPageDigitsHtm) {
+  const std::pair<const char*, bool> cases[] = {
+      {"page_01.htm", true},       {"page_1.htm", true},      {"PAGE_007.HTM", true},
+      {"page_.htm", false},        {"page_x.htm", false},     {"page_1a.htm", false},
+      {"page_01_01.htm", false},   {"page_01.html", false},   {"page_1.htm ", false},
+      {" page_1.htm", false},      {"file_page_01.htm", false}, {"page_01", false},
+      {"", false},
+  };
+  for (const auto& [name, numbered] : cases) {
+    EXPECT_EQ(is_numbered_page_name(name), numbered) << '"' << name << '"';
+  }
+}
+
+// The word-source page of f_promote.htm, as every page list starts with it.
+std::string advertising_word_source() {
+  std::string text;
+  const std::string page = fixture("f_promote.htm");
+  std::size_t start = 0;
+  while (start < page.size()) {
+    std::size_t end = page.find("\r\n", start);
+    std::string line = page.substr(start, end - start);
+    text += (line.rfind("<br>", 0) == 0 ? "" : "<br>") + line + "\r\n";
+    start = end + 2;
+  }
+  return text;
+}
+
+std::vector<std::string> numbered_pages_in(TestEnv& t) {
+  std::vector<std::string> pages;
+  for (const auto& name : t.dir.names()) {
+    if (name.rfind("page_", 0) == 0) pages.push_back(name);
+  }
+  return pages;
+}
+
+TEST(PageListTest, SourcePageBecomesNumberedWordSourcePage) {
+  TestEnv t;
+  t.dir.write("txt_in/my notes-1.txt",
+              "Title line\r\n  indented two\r\ntrailing blanks   \r\n\r\n<b>bold</b> & more\r\n"
+              "tab\there\r\n   \r\nGr\xC3\xBC\xC3\x9F" "e\r\n<pre>inside</pre>\r\n"
+              "<table border=1>\r\n  <tr><td>cell</td></tr>\r\n</table>\r\nend\r\n");
+  count_input_files(t.ctx);
+  prepare_work_folders(t.ctx);
+  convert_source_pages(t.ctx);
+  hand_over_source_pages(t.ctx);
+  write_advertising_page(t.ctx);
+  prepare_page_list(t.ctx);
+
+  EXPECT_EQ(t.dir.read("dir_01.txt"), crlf({"f_promote.htm", "my_notes_1.htm"}));
+  EXPECT_EQ(numbered_pages_in(t), (std::vector<std::string>{"page_01.htm", "page_02.htm"}));
+  EXPECT_EQ(t.dir.read("my_notes_1_01.htm"), fixture("word_source_page.htm"));
+  EXPECT_EQ(t.dir.read("page_02.htm"), fixture("word_source_page.htm"));
+  EXPECT_EQ(t.dir.read("f_promote_01.htm"), advertising_word_source());
+  EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
+}
+
+// Sets up htm_in with the advertising page and the given source pages.
+void fill_htm_in(TestEnv& t, const std::vector<std::pair<std::string, std::string>>& pages) {
+  t.dir.make_dir("htm_in");
+  write_advertising_page(t.ctx);
+  for (const auto& [name, text] : pages) t.dir.write("htm_in/" + name, text);
+}
+
+TEST(PageListTest, AdvertisingPageComesFirstThenTheSortedPagesLowerCased) {
+  TestEnv t;
+  fill_htm_in(t, {{"b.htm", "b\r\n"}, {"A.htm", "a\r\n"}, {"my_f_promote.htm", "gone\r\n"},
+                  {"c.html", "c\r\n"}});
+  t.ctx.file_count = 4;
+  prepare_page_list(t.ctx);
+  EXPECT_EQ(t.dir.read("dir_01.txt"), crlf({"f_promote.htm", "a.htm", "b.htm", "c.html"}));
+  EXPECT_EQ(numbered_pages_in(t), (std::vector<std::string>{"page_01.htm", "page_02.htm",
+                                                            "page_03.htm", "page_04.htm"}));
+  EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
+  EXPECT_EQ(t.dir.read("page_02.htm"), "<br>a\r\n");
+  EXPECT_EQ(t.dir.read("page_03.htm"), "<br>b\r\n");
+  EXPECT_EQ(t.dir.read("page_04.htm"), "<br>c\r\n");
+  EXPECT_EQ(t.dir.read("c_01.htm"), "<br>c\r\n");
+}
+
+TEST(PageListTest, TableLeftOpenRunsOnIntoTheNextPage) {
+  TestEnv t;
+  fill_htm_in(t, {{"a.htm", "one\r\n<table border=1>\r\n  <tr>\r\n"},
+                  {"b.htm", "  two\r\nthree\r\n</table>\r\nfour\r\n"}});
+  t.ctx.file_count = 2;
+  prepare_page_list(t.ctx);
+  EXPECT_EQ(t.dir.read("page_02.htm"), crlf({"<br>one", "<table border=1>", "  <tr>"}));
+  EXPECT_EQ(t.dir.read("page_03.htm"), crlf({"  two", "three", "<br></table>", "<br>four"}));
+}
+
+TEST(PageListTest, NumberWidthFollowsThePageCount) {
+  for (int sources : {9, 10}) {
+    TestEnv t;
+    std::vector<std::pair<std::string, std::string>> pages;
+    for (int i = 1; i <= sources; ++i) {
+      pages.push_back({"doc" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".htm",
+                       "text " + std::to_string(i) + "\r\n"});
+    }
+    fill_htm_in(t, pages);
+    t.ctx.file_count = sources;
+    prepare_page_list(t.ctx);
+
+    std::vector<std::string> expected;
+    for (int k = 1; k <= sources + 1; ++k) {
+      std::string number = std::to_string(k);
+      const std::size_t width = sources + 1 <= 10 ? 2 : 3;
+      expected.push_back("page_" + std::string(width - number.size(), '0') + number + ".htm");
+    }
+    EXPECT_EQ(numbered_pages_in(t), expected);
+    EXPECT_EQ(t.dir.read(expected.front()), advertising_word_source());
+    EXPECT_EQ(t.dir.read(expected.back()), "<br>text " + std::to_string(sources) + "\r\n");
+  }
+}
+
+TEST(PageListTest, LoneAdvertisingPageIsNumberedByTheFileCount) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {1, "page_1.htm"}, {3, "page_01.htm"}, {11, "page_001.htm"}};
+  for (const auto& [file_count, page] : cases) {
+    TestEnv t;
+    fill_htm_in(t, {});
+    t.ctx.file_count = file_count;
+    prepare_page_list(t.ctx);
+    EXPECT_EQ(numbered_pages_in(t), std::vector<std::string>{page}) << file_count;
+  }
+}
+
+TEST(PageListTest, InputNamedPageKeepsTheAdvertisingPageAsNumberOne) {
+  TestEnv t;
+  t.dir.write("txt_in/page.txt", "plain page\r\n");
+  t.dir.write("txt_in/Page_1.txt", "page one\r\n");
+  count_input_files(t.ctx);
+  prepare_work_folders(t.ctx);
+  convert_source_pages(t.ctx);
+  hand_over_source_pages(t.ctx);
+  write_advertising_page(t.ctx);
+  prepare_page_list(t.ctx);
+
+  EXPECT_EQ(numbered_pages_in(t),
+            (std::vector<std::string>{"page_01.htm", "page_02.htm", "page_03.htm"}));
+  EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
+  EXPECT_NE(t.dir.read("page_02.htm").find("\r\n<br>plain page\r\n"), std::string::npos);
+  EXPECT_NE(t.dir.read("page_03.htm").find("\r\n<br>page one\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace docbase
