@@ -36,11 +36,10 @@ void ask_destination_address(RunContext& ctx) {
       "web.");
   screen.line();
   screen.text("web address for destination search (example: www.example.org) = ? ");
-  Console& console = ctx.env.console;
-  std::optional<std::string> typed = console.read_line();
+  // The console moves to a new line after reading (a terminal echoes the
+  // line end, and the console writes it itself for other input).
+  std::optional<std::string> typed = ctx.env.console.read_line();
   ctx.destination_address = first_field(typed.value_or(std::string()));
-  // A terminal echoes the typed line end; other input leaves it to us.
-  if (!console.input_is_terminal()) screen.line();
 }
 
 }  // namespace docbase

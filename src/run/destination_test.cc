@@ -63,8 +63,8 @@ TEST(DestinationPrompt, KeepsTheFirstFieldOfTheTypedLine) {
   t.console.lines = {"  www.Target.org, www.other.org", "unread"};
   ask_destination_address(t.ctx);
   EXPECT_EQ(t.ctx.destination_address, "www.Target.org");
-  // Piped input echoes nothing, so the program ends the line itself.
-  EXPECT_EQ(t.console.out, kPrompt + "\n");
+  // The line end after the typed line is the console's.
+  EXPECT_EQ(t.console.out, kPrompt);
   EXPECT_EQ(t.console.lines.size(), 1u);
 }
 
@@ -78,16 +78,7 @@ TEST(DestinationPrompt, EmptyLineAndEndOfInputGiveNoAddress) {
   ended.ctx.destination_address = "stale";
   ask_destination_address(ended.ctx);
   EXPECT_EQ(ended.ctx.destination_address, "");
-  EXPECT_EQ(ended.console.out, kPrompt + "\n");
-}
-
-TEST(DestinationPrompt, TerminalEchoEndsTheLine) {
-  TestEnv t;
-  t.console.terminal = true;
-  t.console.lines = {"www.a.org"};
-  ask_destination_address(t.ctx);
-  EXPECT_EQ(t.ctx.destination_address, "www.a.org");
-  EXPECT_EQ(t.console.out, kPrompt);
+  EXPECT_EQ(ended.console.out, kPrompt);
 }
 
 TEST(DestinationPrompt, TakesNoKeyAndIgnoresTheMarker) {
