@@ -1,0 +1,203 @@
+// Runs the built program the way a user would: in a directory of its own,
+// with a txt_in folder, with given bytes on standard input and no terminal.
+//
+// Header only: every e2e test file includes it.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+
+namespace docbase::e2e {
+
+struct RunResult {
+  int exit_status = -1;  // 128 + signal when killed by a signal
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+
+// The program as built.
+inline std::string program_path() { return DOCBASE_PROGRAM_PATH; }
+inline std::string program_file_name() {
+  return std::filesystem::path(program_path()).filename().string();
+}
+
+namespace detail {
+
+// Ignores SIGPIPE while alive, so that a program that ends before reading
+// all its input does not take the test with it.
+class IgnoreSigpipe {
+ public:
+  IgnoreSigpipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved_);
+  }
+  ~IgnoreSigpipe() { sigaction(SIGPIPE, &saved_, nullptr); }
+  IgnoreSigpipe(const IgnoreSigpipe&) = delete;
+  IgnoreSigpipe& operator=(const IgnoreSigpipe&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+inline void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace detail
+
+// Runs exec_path with argv[0] = argv0 in directory dir, in a session of its
+// own (so with no controlling terminal), standard input fed from input and
+// then closed, standard output and error collected. A run that outlasts
+// limit is killed.
+inline RunResult run_process(const std::string& dir, const std::string& exec_path,
+                             const std::string& argv0, const std::string& input,
+                             std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+  detail::IgnoreSigpipe ignore_sigpipe;
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe2 failed");
+  }
+  std::vector<char> arg0(argv0.begin(), argv0.end());
+  arg0.push_back('\0');
+  char* argv[] = {arg0.data(), nullptr};
+
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec.
+    ::setsid();
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    ::execv(exec_path.c_str(), argv);
+    ::_exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  int to_child = in_pipe[1];
+  int from_out = out_pipe[0];
+  int from_err = err_pipe[0];
+  ::fcntl(to_child, F_SETFL, ::fcntl(to_child, F_GETFL) | O_NONBLOCK);
+
+  RunResult result;
+  std::size_t written = 0;
+  if (input.empty()) detail::close_fd(to_child);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char buffer[65536];
+  while (from_out >= 0 || from_err >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[3];
+    int count = 0;
+    int out_index = -1, err_index = -1, in_index = -1;
+    if (from_out >= 0) { out_index = count; fds[count++] = {from_out, POLLIN, 0}; }
+    if (from_err >= 0) { err_index = count; fds[count++] = {from_err, POLLIN, 0}; }
+    if (to_child >= 0) { in_index = count; fds[count++] = {to_child, POLLOUT, 0}; }
+    int ready = ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    auto drain = [&](int index, int& fd, std::string& sink) {
+      if (index < 0 || fds[index].revents == 0) return;
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sink.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        detail::close_fd(fd);
+      }
+    };
+    drain(out_index, from_out, result.out);
+    drain(err_index, from_err, result.err);
+    if (in_index >= 0 && fds[in_index].revents != 0) {
+      ssize_t n = ::write(to_child, input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+        detail::close_fd(to_child);  // the end of input
+      }
+    }
+  }
+  detail::close_fd(to_child);
+  detail::close_fd(from_out);
+  detail::close_fd(from_err);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    result.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.exit_status = 128 + WTERMSIG(status);
+  }
+  return result;
+}
+
+// A temporary directory for one run of the program, removed afterwards.
+class RunDirectory {
+ public:
+  // with_marker: the path holds "batch_runfold" and "auto_mode_".
+  explicit RunDirectory(bool with_marker) : dir_(with_marker) {}
+
+  const std::string& path() const { return dir_.path(); }
+  const testing::TempDir& dir() const { return dir_; }
+
+  // Copies the built program in under its own file name.
+  void install_program() const {
+    const std::filesystem::path target = std::filesystem::path(path()) / program_file_name();
+    std::filesystem::copy_file(program_path(), target,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+  }
+  // A text in txt_in (the folder is made with the first one).
+  void add_input(const std::string& name, const std::string& contents) const {
+    dir_.write("txt_in/" + name, contents);
+  }
+  // Runs the installed program from this directory, invoked as
+  // "./" + its file name.
+  RunResult run(const std::string& input,
+                std::chrono::milliseconds limit = std::chrono::seconds(120)) const {
+    const std::string name = program_file_name();
+    return run_process(path(), path() + "/" + name, "./" + name, input, limit);
+  }
+  // Runs the program where it was built, with this directory as the
+  // working directory: the program does not lie in it.
+  RunResult run_from_elsewhere(const std::string& input,
+                               std::chrono::milliseconds limit = std::chrono::seconds(120)) const {
+    return run_process(path(), program_path(), program_path(), input, limit);
+  }
+
+  std::vector<std::string> names(const std::string& relative = "") const {
+    return dir_.names(relative);
+  }
+  std::string read(const std::string& relative) const { return dir_.read(relative); }
+  bool exists(const std::string& relative) const { return dir_.exists(relative); }
+
+ private:
+  testing::TempDir dir_;
+};
+
+}  // namespace docbase::e2e
