@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,33 @@ struct Shell : ::testing::Test {
   std::string root() const { return t.dir.path(); }
 };
 
-// The listing's date and time column, which depends on the clock.
+// True when text starts with a listing's date and time: "MM/DD/YYYY  HH:MM AM".
+bool starts_with_date(std::string_view text) {
+  static constexpr std::string_view shape = "99/99/9999  99:99 ?M";
+  if (text.size() < shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = text[i];
+    const bool ok = shape[i] == '9' ? (c >= '0' && c <= '9')
+                    : shape[i] == '?' ? (c == 'A' || c == 'P')
+                                      : c == shape[i];
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The listing with each line's date and time column, which depends on the
+// clock, replaced by "DATE".
 std::string mask_dates(const std::string& listing) {
-  static const std::regex date(R"(\d\d/\d\d/\d{4}  \d\d:\d\d [AP]M)");
-  return std::regex_replace(listing, date, "DATE");
+  std::string out;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find('\n', start);
+    end = end == std::string::npos ? listing.size() : end + 1;
+    const std::string_view line(listing.data() + start, end - start);
+    out += starts_with_date(line) ? "DATE" + std::string(line.substr(20)) : std::string(line);
+    start = end;
+  }
+  return out;
 }
 
 TEST(WildcardMatch, Patterns) {
@@ -150,11 +172,14 @@ TEST_F(Shell, FullListingDatesAreLocalTime) {
   t.dir.write("a.txt", "");
   shell.dir("a.txt", Redirect::to("d.txt"));
   const std::string listing = t.dir.read("d.txt");
-  std::smatch found;
-  ASSERT_TRUE(std::regex_search(listing, found, std::regex(R"((\d\d)/(\d\d)/(\d{4})  (\d\d):(\d\d) ([AP]M) +0 a\.txt)")));
-  const int month = std::stoi(found[1]), day = std::stoi(found[2]), hour = std::stoi(found[4]);
+  const std::size_t at = listing.find(" a.txt");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = listing.substr(listing.rfind('\n', at) + 1);
+  ASSERT_TRUE(starts_with_date(line)) << line;
+  const int month = std::stoi(line.substr(0, 2)), day = std::stoi(line.substr(3, 2));
+  const int year = std::stoi(line.substr(6, 4)), hour = std::stoi(line.substr(12, 2));
   EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 1 && hour <= 12);
-  EXPECT_GE(std::stoi(found[3]), 2024);
+  EXPECT_GE(year, 2024);
 }
 
 TEST_F(Shell, RecursiveListingGivesFilesDepthFirst) {
