@@ -277,6 +277,24 @@ TEST(AnnotateGroup, APageShorterThanItsRecordsIsWrittenAsFarAsItGoes) {
                   element("id00000002", "page_01.htm", "ghost"), ""}));
 }
 
+TEST(AnnotateGroup, RecordsOutOfOrderOrOutOfRangeDoNotBreakTheRun) {
+  TestEnv t;
+  t.dir.write("page_01.htm", crlf({"<body>", "alpha beta"}));
+  t.dir.write("wrd_24_1.txt",
+              testing::record({"page_01.htm", "2", "7", "beta", "id00000001", "1", ""}) +
+                  testing::record({"page_01.htm", "2", "1", "alpha", "id00000000", "1", ""}) +
+                  testing::record({"page_01.htm", "-5", "-3", "x", "id00000002", "x", ""}) +
+                  testing::record({"page_01.htm", "1", "999", "far", "id00000003", "9", ""}) +
+                  testing::record({"", "1", "1", "nameless", "id00000004", "1", ""}) +
+                  testing::record({"", "1", "1", "nameless", "id00000004", "2", ""}) +
+                  testing::record({"nopage", "3", "1", "odd", "", "", ""}));
+  annotate_group(t.ctx, 1);
+  const std::string page = t.dir.read("page_01.htm");
+  EXPECT_NE(page.find(">beta</span>"), std::string::npos);
+  EXPECT_NE(page.find(">far</span>"), std::string::npos);
+  EXPECT_NE(t.dir.read("nopage").find(">odd</span>"), std::string::npos);
+}
+
 TEST(PrepareAnnotationStage, MakesTheFolderAndCopiesTheGroupRecordFiles) {
   TestEnv t;
   t.dir.write("wrd_24_1.txt", "a\r\n");
