@@ -1,5 +1,6 @@
 #include "run/text_files.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace docbase {
@@ -48,15 +49,15 @@ std::string TextReader::read_line() {
   while (true) {
     if (pos_ >= buffer_.size() && !fill()) return line;
     // Take everything up to the next line end in one piece.
-    const std::size_t end = buffer_.find_first_of("\r\n", pos_);
-    if (end == std::string::npos) {
-      line.append(buffer_, pos_, std::string::npos);
-      pos_ = buffer_.size();
-      continue;
-    }
-    line.append(buffer_, pos_, end - pos_);
-    pos_ = end + 1;
-    if (buffer_[end] == '\r' && peek() == '\n') ++pos_;
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + buffer_.size();
+    const char* p = begin;
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    line.append(begin, p);
+    pos_ += static_cast<std::size_t>(p - begin);
+    if (p == end) continue;
+    ++pos_;
+    if (*p == '\r' && peek() == '\n') ++pos_;
     return line;
   }
 }
@@ -67,28 +68,28 @@ std::string TextReader::read_field() {
   };
   skip_blanks();
   std::string field;
-  int c = peek();
-  if (c == '"') {
-    ++pos_;
-    while (true) {
-      c = peek();
-      if (c < 0 || c == '\r' || c == '\n') break;
-      ++pos_;
-      if (c == '"') break;
-      field += static_cast<char>(c);
-      if (field.size() == kFieldMax) return field;
-    }
-  } else {
-    while (true) {
-      c = peek();
-      if (c < 0 || c == ',' || c == '\r' || c == '\n') break;
-      field += static_cast<char>(c);
-      ++pos_;
-      if (field.size() == kFieldMax) return field;
+  const bool quoted = peek() == '"';
+  if (quoted) ++pos_;
+  const char stop = quoted ? '"' : ',';
+  while (true) {
+    if (pos_ >= buffer_.size() && !fill()) break;
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + buffer_.size();
+    const std::size_t room = kFieldMax - field.size();
+    const char* limit = begin + std::min(room, static_cast<std::size_t>(end - begin));
+    const char* p = begin;
+    while (p < limit && *p != stop && *p != '\r' && *p != '\n') ++p;
+    field.append(begin, p);
+    pos_ += static_cast<std::size_t>(p - begin);
+    // A field that reaches the limit is cut there; its rest starts the next.
+    if (field.size() == kFieldMax) return field;
+    if (p < end) {
+      if (quoted && *p == '"') ++pos_;
+      break;
     }
   }
   skip_blanks();
-  c = peek();
+  const int c = peek();
   if (c == ',' || c == '\n') {
     ++pos_;
   } else if (c == '\r') {
