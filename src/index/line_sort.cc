@@ -58,13 +58,21 @@ void merge_pass(RunContext& ctx, std::int64_t m) {
   std::unique_ptr<TextWriter> output;
   try {
     output = std::make_unique<TextWriter>(ctx.fs, kMergeOutput);
+    // The file that gave the last line keeps giving lines while they are
+    // not above every other head: the earlier passes' result, file 1, is
+    // most of the data and mostly comes out in long stretches.
     while (!order.empty()) {
       const std::size_t i = order.top();
       order.pop();
-      output->write_line(heads[i]);
-      if (chunks[i]->at_end()) continue;
-      heads[i] = chunks[i]->read_line();
-      order.push(i);
+      while (true) {
+        output->write_line(heads[i]);
+        if (chunks[i]->at_end()) break;
+        heads[i] = chunks[i]->read_line();
+        if (!order.empty() && heads[order.top()] < heads[i]) {
+          order.push(i);
+          break;
+        }
+      }
     }
     output->close();
   } catch (const WriteFailure&) {
