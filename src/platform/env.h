@@ -123,7 +123,9 @@ class Console {
   virtual KeyPoll poll_key() = 0;
   // Pause between two polling cycles.
   virtual void pause() = 0;
-  // One typed line, without its line end; nullopt at the end of input.
+  // One typed line, without its line end; nullopt at the end of input. When
+  // input is not a terminal (so nothing echoed the line end), the console
+  // writes the line end itself.
   virtual std::optional<std::string> read_line() = 0;
   virtual bool input_is_terminal() = 0;
 };

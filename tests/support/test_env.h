@@ -21,8 +21,8 @@ class FakeConsole : public Console {
   void write_error(std::string_view bytes) override { err += bytes; }
   void clear() override { out += "<CLEAR>"; }
   int width() override { return 80; }
-  // Scripted keys are taken one per poll; when they run out, end of input
-  // (or, with keys_never_end, no key at all for ever after).
+  // Scripted keys are taken one per poll; an empty key stands for a poll
+  // that finds none. When they run out, the input has ended.
   KeyPoll poll_key() override;
   void pause() override { ++pauses; }
   std::optional<std::string> read_line() override;
