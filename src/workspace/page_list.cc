@@ -129,6 +129,11 @@ void prepare_page_list(RunContext& ctx) {
     std::int64_t p = find(1, name, ".htm");
     if (p == 0) continue;
     std::string word_source = left(name, p - 1) + "_01.htm";
+    // A source page named page.htm (its copy kept that name because
+    // file_page.txt was taken) would write over numbered page 1, or leave a
+    // stray numbered page behind. file_page.htm, whose word-source page
+    // takes this name, sorts earlier and has been copied already.
+    if (is_numbered_page_name(word_source)) word_source = "file_" + word_source;
     write_word_source_page(ctx, "htm_in\\" + name, word_source, table_mode);
     ++page_number;
     ctx.shell.copy(word_source, numbered_page_name(page_number, number_template),

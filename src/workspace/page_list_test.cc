@@ -248,5 +248,34 @@ TEST(PageListTest, InputNamedPageKeepsTheAdvertisingPageAsNumberOne) {
   EXPECT_NE(t.dir.read("page_03.htm").find("\r\n<br>page one\r\n"), std::string::npos);
 }
 
+// page.txt keeps its name when file_page.txt is taken, so a source page
+// page.htm reaches htm_in; its word-source page must not land on a numbered
+// page, whatever the width of the page numbers.
+TEST(PageListTest, SourcePageNamedPageTakesNoNumberedName) {
+  for (int fillers : {0, 9}) {
+    TestEnv t;
+    std::vector<std::pair<std::string, std::string>> pages = {
+        {"file_page.htm", "file page\r\n"}, {"page.htm", "plain page\r\n"}};
+    for (int i = 1; i <= fillers; ++i) {
+      pages.push_back({"x" + std::to_string(i) + ".htm", "filler\r\n"});
+    }
+    fill_htm_in(t, pages);
+    t.ctx.file_count = static_cast<std::int64_t>(pages.size());
+    prepare_page_list(t.ctx);
+
+    const std::size_t count = pages.size() + 1;
+    const std::size_t width = count <= 10 ? 2 : 3;
+    std::vector<std::string> expected;
+    for (std::size_t k = 1; k <= count; ++k) {
+      const std::string number = std::to_string(k);
+      expected.push_back("page_" + std::string(width - number.size(), '0') + number + ".htm");
+    }
+    EXPECT_EQ(numbered_pages_in(t), expected) << fillers;
+    EXPECT_EQ(t.dir.read(expected[0]), advertising_word_source()) << fillers;
+    EXPECT_EQ(t.dir.read(expected[1]), "<br>file page\r\n") << fillers;
+    EXPECT_EQ(t.dir.read(expected[2]), "<br>plain page\r\n") << fillers;
+  }
+}
+
 }  // namespace
 }  // namespace docbase
