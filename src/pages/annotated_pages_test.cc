@@ -241,6 +241,36 @@ TEST(AnnotateGroup, TextBetweenWordsRestOfLinesAndTheBodyLines) {
                   "<a href=\"page_05.htm\"> Before </a> ", kContent, "</BODY>", "end"}));
 }
 
+TEST(AnnotateGroup, ScriptOnlyBeforeTheFirstBodyLineAndNeverAfterTheLastRecord) {
+  TestEnv t;
+  t.ctx.find_word = false;
+  // Page 1: its only record lies before its body lines, so finishing the
+  // page writes no script, only the closing block before "</body>".
+  t.dir.write("page_01.htm", crlf({"<html>", "a \"alpha\" b", "<body>", "</body>"}));
+  // Page 2: two body lines; the lines between two records' lines follow
+  // the rest of the first one.
+  t.dir.write("page_02.htm",
+              crlf({"<head>", "<body>", "beta", "< BODY again>", "plain", "omega", "</body>"}));
+  t.dir.write("group_page_all_sort.txt", crlf({"page_01.htm", "page_02.htm"}));
+  write_group_files(t, 1,
+                    {{"page_01.htm", 2, 4, "alpha", "id00000001", 1, ""},
+                     {"page_02.htm", 3, 1, "beta", "id00000002", 1, ""},
+                     {"page_02.htm", 6, 1, "omega", "id00000003", 1, ""}});
+  annotate_group(t.ctx, 1);
+  // The recorded word leaves out the quotes around it: the closing quote
+  // starts the rest of the line.
+  EXPECT_EQ(t.dir.read("page_01.htm"),
+            crlf({"<html>", "a \"", element("id00000001", "page_01.htm", "alpha"), "\" b",
+                  "<body>", "<br>", "<a href=\"page_02.htm\"> Next </a>", kContent, "</body>"}));
+  EXPECT_EQ(t.dir.read("page_02.htm"),
+            crlf(join({{"<head>"},
+                       script(false),
+                       {"<br>", "<a href=\"page_01.htm\"> Before </a> ", kContent, "<body>", "",
+                        element("id00000002", "page_02.htm", "beta"), "", "< BODY again>",
+                        "plain", "", element("id00000003", "page_02.htm", "omega"), "", "<br>",
+                        "<a href=\"page_01.htm\"> Before </a> ", kContent, "</body>"}})));
+}
+
 TEST(AnnotateGroup, AWordEndingItsLineAndWordsThatTouch) {
   TestEnv t;
   t.ctx.find_word = false;
