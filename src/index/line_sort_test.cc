@@ -106,6 +106,29 @@ TEST(LineSortTest, OneHundredTwentyChunksMergeInThreePasses) {
   EXPECT_FALSE(env.dir.exists("file_s_121.txt"));
 }
 
+TEST(LineSortTest, ThreeHundredChunksLeaveTheFilesOfSixPasses) {
+  TestEnv env;
+  const std::size_t chunks = 300;
+  auto lines = random_lines(chunks * kChunkLines, 5);
+  env.dir.write("in.txt", joined(lines));
+  sort_file(env, "in.txt", "out.txt");
+
+  // Six passes cover 50, 99, 148, 197, 246 and 295 chunks; the last merges
+  // the result of the first 295 with chunks 296 to 300, held in files 2 to 6.
+  std::vector<std::string> earlier(lines.begin(), lines.begin() + 295 * kChunkLines);
+  std::stable_sort(earlier.begin(), earlier.end());
+  EXPECT_EQ(env.dir.read("file_s_1.txt"), joined(earlier));
+  std::vector<std::string> chunk_300(lines.end() - kChunkLines, lines.end());
+  std::stable_sort(chunk_300.begin(), chunk_300.end());
+  EXPECT_EQ(file_lines(*env.fs, "file_s_6.txt"), chunk_300);
+  EXPECT_FALSE(env.dir.exists("file_s_7.txt"));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(env.dir.read("out.txt"), joined(lines));
+  EXPECT_EQ(env.dir.read("sort_output.txt"), joined(lines));
+  // The sort's own temporaries are gone.
+  for (const std::string& name : env.dir.names()) EXPECT_EQ(name.find(':'), std::string::npos) << name;
+}
+
 TEST(LineSortTest, EarlierChunkFilesAreRemovedFirst) {
   TestEnv env;
   env.dir.write("file_s_7.txt", "stale\r\n");
