@@ -1,0 +1,315 @@
+// The whole job on small fixtures: the real program runs unattended on the
+// texts of tests/e2e/testdata/<fixture>/txt_in and the published files are
+// compared with expected files worked out by hand (see testdata/README.md).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace docbase {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::RunDirectory;
+using e2e::RunResult;
+
+const char kDestination[] = "www.dest.example\n";
+
+fs::path testdata(const std::string& fixture) {
+  return fs::path(DOCBASE_SOURCE_DIR) / "tests" / "e2e" / "testdata" / fixture;
+}
+
+std::string read_host_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Expected files are kept with LF line ends; the program writes CR LF.
+std::string with_crlf(const std::string& lf_text) {
+  std::string out;
+  for (char c : lf_text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+bool digits_with_separators(const std::string& text, const std::string& layout) {
+  if (text.size() != layout.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (layout[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                         : text[i] != layout[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Replaces the values of the date and time lines by fixed placeholders when
+// they have the expected digit layout; anything else is left for the
+// comparison to show.
+std::string mask_date_time(const std::string& text) {
+  static const std::string kDate = "Date (mm-dd-yy) = ";
+  static const std::string kTime = "Time (h:m:s)    = ";
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    std::string line = text.substr(start, (end == std::string::npos ? text.size() : end) - start);
+    if (line.starts_with(kDate) &&
+        digits_with_separators(line.substr(kDate.size()), "99-99-9999<br>")) {
+      line = kDate + "MM-DD-YYYY<br>";
+    } else if (line.starts_with(kTime) &&
+               digits_with_separators(line.substr(kTime.size()), "99:99:99<br>")) {
+      line = kTime + "hh:mm:ss<br>";
+    }
+    out += line;
+    if (end == std::string::npos) break;
+    out += "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "  <no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The first line where two texts part, for a readable failure.
+std::string first_difference(const std::string& expected, const std::string& actual) {
+  auto want = split_lines(expected);
+  auto got = split_lines(actual);
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    std::string w = i < want.size() ? want[i] : "<none>";
+    std::string g = i < got.size() ? got[i] : "<none>";
+    if (w != g) {
+      return "first difference at line " + std::to_string(i + 1) + "\n  expected: [" + w +
+             "]\n  actual:   [" + g + "]";
+    }
+  }
+  return "no line differs";
+}
+
+std::size_t count_of(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::string describe(const RunResult& r) {
+  return "exit " + std::to_string(r.exit_status) + (r.timed_out ? " (timed out)" : "") +
+         "\n--- stdout (last 2000 bytes) ---\n" +
+         r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) + "\n--- stderr ---\n" +
+         r.err.substr(0, 2000);
+}
+
+// What a fixture decides beyond its expected files.
+struct FixtureCase {
+  std::string name;
+  int page_count;
+  int group_count;
+  std::size_t i_1_entries;         // key-word entries on the page of group 1
+  std::size_t s_1_search_lines;    // search lines of the page of group 1
+  std::size_t home_group_links;    // group links of the home index
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+
+const std::size_t kAdvertisingWords = 106;
+const std::size_t kAdvertisingSearchLines = 11;
+
+std::map<std::string, std::string> fixture_inputs(const std::string& fixture) {
+  std::map<std::string, std::string> inputs;
+  for (const auto& entry : fs::directory_iterator(testdata(fixture) / "txt_in")) {
+    inputs[entry.path().filename().string()] = read_host_file(entry.path());
+  }
+  return inputs;
+}
+
+std::vector<std::string> published_names(const FixtureCase& c) {
+  std::vector<std::string> names = {"files_list.htm", "index.htm"};
+  for (int page = 1; page <= c.page_count; ++page) {
+    names.push_back("page_" + std::string(page < 10 ? "0" : "") + std::to_string(page) + ".htm");
+  }
+  for (int group = 1; group <= c.group_count; ++group) {
+    names.push_back("i_" + std::to_string(group) + ".htm");
+    names.push_back("s_" + std::to_string(group) + ".htm");
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Compares every file of testdata/<fixture>/expected with htm_out.
+void expect_published_files(const RunDirectory& run, const std::string& fixture) {
+  std::vector<fs::path> expected_files;
+  for (const auto& entry : fs::directory_iterator(testdata(fixture) / "expected")) {
+    expected_files.push_back(entry.path());
+  }
+  std::sort(expected_files.begin(), expected_files.end());
+  ASSERT_FALSE(expected_files.empty());
+  for (const fs::path& file : expected_files) {
+    const std::string name = file.filename().string();
+    const std::string extension = file.extension().string();
+    const bool piece = extension == ".begin" || extension == ".end" || extension == ".part";
+    const std::string published = piece ? file.stem().string() : name;
+    SCOPED_TRACE(fixture + "/expected/" + name);
+    ASSERT_TRUE(run.exists("htm_out/" + published)) << published << " not published";
+    const std::string actual = mask_date_time(run.read("htm_out/" + published));
+    const std::string expected = with_crlf(read_host_file(file));
+    if (extension == ".begin") {
+      EXPECT_TRUE(actual.starts_with(expected))
+          << first_difference(expected, actual.substr(0, expected.size()));
+    } else if (extension == ".end") {
+      const std::size_t from = actual.size() > expected.size() ? actual.size() - expected.size() : 0;
+      EXPECT_TRUE(actual.ends_with(expected)) << first_difference(expected, actual.substr(from));
+    } else if (extension == ".part") {
+      EXPECT_TRUE(actual.starts_with(expected) || actual.find("\r\n" + expected) != std::string::npos)
+          << "these lines are not in " << published << ":\n"
+          << expected;
+    } else {
+      EXPECT_TRUE(actual == expected) << first_difference(expected, actual);
+    }
+  }
+}
+
+// The working directory after the run: the program, txt_in, htm_out and the
+// listing of the last folder the clean-up emptied (wrd_24).
+void expect_clean_working_directory(const RunDirectory& run) {
+  std::vector<std::string> expected = {"dir_01.txt", "htm_out", "txt_in", e2e::program_file_name()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(run.names(), expected);
+  std::string listing = run.read("dir_01.txt");
+  std::transform(listing.begin(), listing.end(), listing.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  auto lines = split_lines(listing);
+  ASSERT_EQ(lines.size(), 2u) << listing;
+  EXPECT_TRUE(lines[0].ends_with("wrd_24_1.txt")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with("wrd_24_2.txt")) << lines[1];
+}
+
+void expect_inputs_untouched(const RunDirectory& run, const std::map<std::string, std::string>& inputs,
+                             const std::map<std::string, fs::file_time_type>& times) {
+  std::vector<std::string> names;
+  for (const auto& [name, contents] : inputs) {
+    names.push_back(name);
+    EXPECT_EQ(run.read("txt_in/" + name), contents) << name;
+    EXPECT_EQ(fs::last_write_time(fs::path(run.path()) / "txt_in" / name), times.at(name)) << name;
+  }
+  EXPECT_EQ(run.names("txt_in"), names);
+}
+
+// Installs the program and the fixture's texts, and runs the whole job.
+RunResult run_fixture(const RunDirectory& run, const std::map<std::string, std::string>& inputs,
+                      std::map<std::string, fs::file_time_type>* times) {
+  run.install_program();
+  for (const auto& [name, contents] : inputs) run.add_input(name, contents);
+  for (const auto& [name, contents] : inputs) {
+    (*times)[name] = fs::last_write_time(fs::path(run.path()) / "txt_in" / name);
+  }
+  return run.run(kDestination);
+}
+
+class DocumentBase : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(DocumentBase, PublishesTheHandDerivedPagesAndCleansUp) {
+  const FixtureCase& c = GetParam();
+  RunDirectory run(true);
+  const auto inputs = fixture_inputs(c.name);
+  std::map<std::string, fs::file_time_type> times;
+  RunResult r = run_fixture(run, inputs, &times);
+  ASSERT_FALSE(r.timed_out) << describe(r);
+  ASSERT_EQ(r.exit_status, 0) << describe(r);
+  EXPECT_TRUE(r.out.ends_with("processed 100%\n\n============ INDEXING RESULTS ===========\n\n"
+                              "Indexing is done.\n\nview subfolder: \\htm_out\n"
+                              "view files: page*.htm, index*.htm, i_*.htm, s_*.htm\n"
+                              "You can access the index of all words by double-clicking on any word.\n"
+                              "details: www.example.org\n\n<...> any key to continue and end\n"))
+      << describe(r);
+
+  EXPECT_EQ(run.names("htm_out"), published_names(c));
+  expect_published_files(run, c.name);
+  expect_clean_working_directory(run);
+  expect_inputs_untouched(run, inputs, times);
+
+  // The parts of the advertising page's files that are not compared whole.
+  const std::string page_1 = run.read("htm_out/page_01.htm");
+  EXPECT_EQ(count_of(page_1, "\" type = \"text/javascript\"ondblclick = "), kAdvertisingWords);
+  EXPECT_EQ(count_of(page_1, "\r\n<span hidden id=\""), kAdvertisingWords);
+  const std::string index_1 = run.read("htm_out/i_1.htm");
+  EXPECT_EQ(count_of(index_1, "</a>&nbsp;&nbsp;&nbsp; ("), c.i_1_entries);
+  EXPECT_EQ(count_of(index_1, "\r\n<br> <b> PROMOTE YOUR BRAND WITH OUR PROGRAMS </b>\r\n"), 1u)
+      << "no promotion block among the entries of group 1";
+  EXPECT_EQ(count_of(run.read("htm_out/s_1.htm"), "\"> web_search </a>\r\n"), c.s_1_search_lines);
+  EXPECT_EQ(count_of(run.read("htm_out/index.htm"), "\r\n&nbsp;&nbsp;<a href=\"i_"),
+            c.home_group_links);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DocumentBase,
+    ::testing::Values(
+        // aaa three times on page 3 (alone in group 2); aab, aac on page 2.
+        FixtureCase{"three_times", 3, 2, 68, kAdvertisingSearchLines + 3, 70},
+        // accessible on pages 1, 3 and 4, across groups 1 and 2.
+        FixtureCase{"pages_1_3_4", 4, 2, 70, kAdvertisingSearchLines + 4, 71},
+        // 40 words on one line of page 3; the 101st full entry on i_2.
+        FixtureCase{"long_line", 3, 2, 67, kAdvertisingSearchLines + 2, 108}),
+    [](const ::testing::TestParamInfo<FixtureCase>& param) { return param.param.name; });
+
+TEST(DocumentBaseRepeat, SameInputTwiceGivesTheSameFilesApartFromDateAndTime) {
+  RunDirectory run(true);
+  const auto inputs = fixture_inputs("long_line");
+  std::map<std::string, fs::file_time_type> times;
+  RunResult first = run_fixture(run, inputs, &times);
+  ASSERT_FALSE(first.timed_out) << describe(first);
+  ASSERT_EQ(first.exit_status, 0) << describe(first);
+  std::map<std::string, std::string> first_files;
+  for (const std::string& name : run.names("htm_out")) {
+    first_files[name] = mask_date_time(run.read("htm_out/" + name));
+  }
+
+  // The second run starts where the first left off: same directory, same
+  // texts, htm_out and the listing still there.
+  RunResult second = run.run(kDestination);
+  ASSERT_FALSE(second.timed_out) << describe(second);
+  ASSERT_EQ(second.exit_status, 0) << describe(second);
+  std::vector<std::string> first_names;
+  for (const auto& [name, contents] : first_files) first_names.push_back(name);
+  ASSERT_EQ(run.names("htm_out"), first_names);
+  for (const auto& [name, contents] : first_files) {
+    const std::string again = mask_date_time(run.read("htm_out/" + name));
+    EXPECT_TRUE(again == contents) << name << ": " << first_difference(contents, again);
+  }
+  EXPECT_NE(first_files["i_1.htm"].find("Date (mm-dd-yy) = MM-DD-YYYY<br>\r\n"
+                                        "Time (h:m:s)    = hh:mm:ss<br>\r\n"),
+            std::string::npos)
+      << "the date and time lines were masked";
+  expect_clean_working_directory(run);
+  expect_inputs_untouched(run, inputs, times);
+}
+
+}  // namespace
+}  // namespace docbase
