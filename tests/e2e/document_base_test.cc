@@ -279,6 +279,27 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"long_line", 3, 2, 67, kAdvertisingSearchLines + 2, 108}),
     [](const ::testing::TestParamInfo<FixtureCase>& param) { return param.param.name; });
 
+// The README's sample texts: the published base holds exactly the five
+// pages (the advertising page and four texts, one named with blanks), the
+// content list, the home index and the pages of groups 1 (pages 1-4) and 2.
+TEST(DocumentBaseSamples, LeavesExactlyThePublishedBase) {
+  RunDirectory run(true);
+  std::map<std::string, std::string> inputs;
+  for (const auto& entry : fs::directory_iterator(fs::path(DOCBASE_SOURCE_DIR) / "samples")) {
+    if (entry.path().extension() == ".txt") {
+      inputs[entry.path().filename().string()] = read_host_file(entry.path());
+    }
+  }
+  ASSERT_EQ(inputs.size(), 4u);
+  std::map<std::string, fs::file_time_type> times;
+  RunResult r = run_fixture(run, inputs, &times);
+  ASSERT_FALSE(r.timed_out) << describe(r);
+  ASSERT_EQ(r.exit_status, 0) << describe(r);
+  EXPECT_EQ(run.names("htm_out"), published_names(FixtureCase{"samples", 5, 2, 0, 0, 0}));
+  expect_clean_working_directory(run);
+  expect_inputs_untouched(run, inputs, times);
+}
+
 TEST(DocumentBaseRepeat, SameInputTwiceGivesTheSameFilesApartFromDateAndTime) {
   RunDirectory run(true);
   const auto inputs = fixture_inputs("long_line");
