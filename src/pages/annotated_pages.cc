@@ -1,5 +1,8 @@
 #include "pages/annotated_pages.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <memory>
 #include <optional>
 
@@ -135,6 +138,27 @@ GroupRecord read_group_record(TextReader& reader) {
                      std::move(fields[6])};
 }
 
+struct LineWord {
+  GroupRecord record;
+  std::int64_t line = 0;
+  std::int64_t column = 0;
+};
+
+void annotate_record(Annotator& annotator, const LineWord& word) {
+  const GroupRecord& record = word.record;
+  if (annotator.current_page.empty()) {
+    annotator.open_page(record.page);
+  } else if (record.page != annotator.current_page) {
+    annotator.write_rest_of_line();
+    annotator.finish_page(NavigationVariant::closing);
+    annotator.open_page(record.page);
+  } else if (word.line != annotator.line_counter) {
+    annotator.write_rest_of_line();
+  }
+  annotator.advance_to_line(word.line);
+  annotator.wrap_word(record, word.column, static_cast<std::int64_t>(record.word.size()));
+}
+
 }  // namespace
 
 bool is_body_line(std::string_view line) {
@@ -177,23 +201,32 @@ void prepare_annotation_stage(RunContext& ctx) {
 
 void annotate_group(RunContext& ctx, std::int64_t g) {
   Annotator annotator(ctx, g);
+  // The records of one page line, wrapped together. Columns past 999999
+  // outgrow their six-byte field and then no longer sort as numbers, so a
+  // line's words are wrapped in the order of their columns: otherwise the
+  // text between them would be written again at every step back.
+  std::vector<LineWord> line_words;
+  const auto wrap_line = [&annotator, &line_words] {
+    const auto by_column = [](const LineWord& a, const LineWord& b) { return a.column < b.column; };
+    if (!std::is_sorted(line_words.begin(), line_words.end(), by_column)) {
+      std::stable_sort(line_words.begin(), line_words.end(), by_column);
+    }
+    for (const LineWord& word : line_words) annotate_record(annotator, word);
+    line_words.clear();
+  };
   TextReader records(ctx.fs, "wrd_24_" + to_text(g) + ".txt");
   while (!records.at_end()) {
-    const GroupRecord record = read_group_record(records);
-    const std::int64_t line_number = text_to_integer(record.line);
-    const std::int64_t column = text_to_integer(record.column);
-    if (annotator.current_page.empty()) {
-      annotator.open_page(record.page);
-    } else if (record.page != annotator.current_page) {
-      annotator.write_rest_of_line();
-      annotator.finish_page(NavigationVariant::closing);
-      annotator.open_page(record.page);
-    } else if (line_number != annotator.line_counter) {
-      annotator.write_rest_of_line();
+    LineWord word;
+    word.record = read_group_record(records);
+    word.line = text_to_integer(word.record.line);
+    word.column = text_to_integer(word.record.column);
+    if (!line_words.empty() &&
+        (word.record.page != line_words.back().record.page || word.line != line_words.back().line)) {
+      wrap_line();
     }
-    annotator.advance_to_line(line_number);
-    annotator.wrap_word(record, column, static_cast<std::int64_t>(record.word.size()));
+    line_words.push_back(std::move(word));
   }
+  wrap_line();
   records.close();
   if (annotator.page_open) {
     annotator.write_rest_of_line();

@@ -284,6 +284,26 @@ TEST(AnnotateGroup, AWordEndingItsLineAndWordsThatTouch) {
                   element("id00000002", "page_01.htm", "fgh"), "", "last"}));
 }
 
+TEST(AnnotateGroup, WordsPastColumn999999AreWrappedInColumnOrder) {
+  TestEnv t;
+  t.ctx.find_word = false;
+  // Column 1000001 has seven digits and sorts before column 999990 in the
+  // group record file; the line must still come out once, words in place.
+  const std::string before(999989, 'x');
+  const std::string line = before + "foo" + std::string(8, ' ') + "bar tail";
+  t.dir.write("page_01.htm", line + "\r\n");
+  write_group_files(t, 1,
+                    {{"page_01.htm", 1, 999990, "foo", "id00000001", 1, ""},
+                     {"page_01.htm", 1, 1000001, "bar", "id00000002", 1, ""}});
+  t.dir.write("wrd_24_1.txt",
+              testing::record({"page_01.htm", "         1", "1000001", "bar", "id00000002", "1", ""}) +
+                  testing::record({"page_01.htm", "         1", "999990", "foo", "id00000001", "1", ""}));
+  annotate_group(t.ctx, 1);
+  EXPECT_EQ(t.dir.read("page_01.htm"),
+            crlf({before, element("id00000001", "page_01.htm", "foo"), std::string(8, ' '),
+                  element("id00000002", "page_01.htm", "bar"), " tail"}));
+}
+
 TEST(AnnotateGroup, AnEmptyGroupRecordFileTouchesNothing) {
   TestEnv t;
   t.dir.write("page_01.htm", crlf({"<body>", "text"}));
