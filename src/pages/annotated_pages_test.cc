@@ -44,20 +44,7 @@ std::string element(const std::string& id, const std::string& page, const std::s
 }
 
 std::vector<std::string> script(bool find_word = true) {
-  std::vector<std::string> lines = {
-      "<script language=\"javascript\">",
-      "if (history.length > 0)",
-      "{",
-      "document.writeln(\"<style type=\\\"text/css\\\">\");",
-      "document.writeln(self.location.hash + \" { color: red } \");",
-      "document.writeln(self.location.hash + \" { font-size: 140% } \");",
-      "document.writeln(self.location.hash + \" { font-weight: bold } \");",
-      "document.writeln(self.location.hash + \" { display: inline } \");",
-      "document.writeln(\"</style>\");",
-      "}",
-      "</script>"};
-  if (!find_word) lines.erase(lines.begin() + 7);
-  return lines;
+  return testing::highlight_script_lines(find_word);
 }
 
 std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {

@@ -40,6 +40,25 @@ inline std::string record(std::initializer_list<std::string_view> fields) {
 }
 
 // The fixed-width line and column texts.
+// The highlight script's lines with the run's display values ("red",
+// "140%"), without the display rule when find_word is off.
+inline std::vector<std::string> highlight_script_lines(bool find_word = true) {
+  std::vector<std::string> lines = {
+      "<script language=\"javascript\">",
+      "if (history.length > 0)",
+      "{",
+      "document.writeln(\"<style type=\\\"text/css\\\">\");",
+      "document.writeln(self.location.hash + \" { color: red } \");",
+      "document.writeln(self.location.hash + \" { font-size: 140% } \");",
+      "document.writeln(self.location.hash + \" { font-weight: bold } \");",
+      "document.writeln(self.location.hash + \" { display: inline } \");",
+      "document.writeln(\"</style>\");",
+      "}",
+      "</script>"};
+  if (!find_word) lines.erase(lines.begin() + 7);
+  return lines;
+}
+
 inline std::string line_text(int n) { return pad_left(n, 10); }
 inline std::string column_text(int n) { return pad_left(n, 6); }
 

@@ -20,21 +20,14 @@ std::string occurrence(const std::string& page, int line, int column, const std:
 }
 
 std::vector<std::string> head_and_script() {
-  return {"<html>", "<br>", "<head>", "<br>",
-          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">", "<br>",
-          "<title>search.htm, content (only words) from input *.htm files</title>", "<br>",
-          "</head>", "<br>", "<body>",
-          "<script language=\"javascript\">",
-          "if (history.length > 0)",
-          "{",
-          "document.writeln(\"<style type=\\\"text/css\\\">\");",
-          "document.writeln(self.location.hash + \" { color: red } \");",
-          "document.writeln(self.location.hash + \" { font-size: 140% } \");",
-          "document.writeln(self.location.hash + \" { font-weight: bold } \");",
-          "document.writeln(self.location.hash + \" { display: inline } \");",
-          "document.writeln(\"</style>\");",
-          "}",
-          "</script>"};
+  std::vector<std::string> lines = {
+      "<html>", "<br>", "<head>", "<br>",
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">", "<br>",
+      "<title>search.htm, content (only words) from input *.htm files</title>", "<br>",
+      "</head>", "<br>", "<body>"};
+  const auto script = testing::highlight_script_lines();
+  lines.insert(lines.end(), script.begin(), script.end());
+  return lines;
 }
 
 std::vector<std::string> with(std::vector<std::string> lines,
