@@ -1,4 +1,4 @@
-#include "run/run_sequence.h"
+#include "app/run_sequence.h"
 
 #include <exception>
 
