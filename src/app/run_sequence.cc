@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "index/index.h"
+#include "index/word_index.h"
 #include "pages/pages.h"
 #include "publish/publish.h"
 #include "run/dialogue.h"
@@ -30,17 +30,14 @@ void run_stages(RunContext& ctx) {
   set_display_parameters(ctx);      // 17
   write_advertising_page(ctx);      // 18
   prepare_page_list(ctx);           // 19
-  extract_words(ctx);               // 20
-  number_words(ctx);                // 21, 22
-  form_page_groups(ctx);            // 23
-  collect_group_lists(ctx);         // 24
-  write_group_records(ctx);
-  prepare_annotation_stage(ctx);    // 25
+  // From here on the word index lives in memory.
+  const WordIndex index = build_word_index(ctx);  // 20 to 24
+  prepare_annotation_stage(ctx, index);           // 25
   for (std::int64_t g = 1; g <= ctx.group_count; ++g) {
-    annotate_group(ctx, g);
-    index_group(ctx, g);
+    annotate_group(ctx, index, g);
+    index_group(ctx, index, g);
   }
-  build_home_index(ctx);            // 26
+  build_home_index(ctx, index);     // 26
   publish_and_clean(ctx);           // 27, 28
 }
 

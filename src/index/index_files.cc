@@ -1,12 +1,6 @@
 #include "index/index_files.h"
 
-#include "run/strings.h"
-
 namespace docbase {
-
-std::string numbered_file(std::string_view prefix, std::int64_t number) {
-  return std::string(prefix) + to_text(number) + ".txt";
-}
 
 void append_record_line(std::string& out, std::initializer_list<std::string_view> fields) {
   bool first = true;
@@ -51,19 +45,6 @@ std::vector<std::string_view> split_record_line(std::string_view line) {
     }
   }
   return fields;
-}
-
-void copy_or_fail(FileSystem& fs, std::string_view from, std::string_view to) {
-  const FsStatus status = fs.copy_file(from, to);
-  if (status == FsStatus::ok) return;
-  std::string reason = "the copy failed";
-  switch (status) {
-    case FsStatus::file_not_found: reason = "the file to copy does not exist"; break;
-    case FsStatus::path_not_found: reason = "the folder does not exist"; break;
-    case FsStatus::not_allowed: reason = "access denied"; break;
-    default: break;
-  }
-  throw WriteFailure(std::string(to), reason);
 }
 
 }  // namespace docbase

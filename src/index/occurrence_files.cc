@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "index/index_files.h"
-#include "run/text_files.h"
 
 namespace docbase {
 
@@ -74,13 +73,6 @@ std::int64_t OccurrenceFileScan::last_occurrence_on_page(std::string_view page) 
   const auto found = pages_.find(page);
   if (found == pages_.end() || found->second.first_run_end == 0) return line_count_;
   return found->second.first_run_end;
-}
-
-OccurrenceFileScan scan_occurrence_file(FileSystem& fs, std::string_view path) {
-  OccurrenceFileScan scan;
-  TextReader file(fs, path);
-  while (!file.at_end()) scan.add_line(file.read_line());
-  return scan;
 }
 
 }  // namespace docbase

@@ -24,10 +24,8 @@
 #include <vector>
 
 #include "index/index_files.h"
-#include "platform/env.h"
 
 namespace docbase {
-
 
 class OccurrenceFileScan {
  public:
@@ -56,9 +54,6 @@ class OccurrenceFileScan {
   TextMap<PageFacts> pages_;
   std::vector<std::string_view> named_;  // scratch: page names in one line
 };
-
-// Reads the whole file (missing: no lines) into a scan.
-OccurrenceFileScan scan_occurrence_file(FileSystem& fs, std::string_view path);
 
 // The numbered page names ("page_", digits, ".htm") that occur in line, each
 // once, in order of first occurrence.

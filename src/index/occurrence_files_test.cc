@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "index/index_test_support.h"
-#include "support/test_env.h"
+#include "index/index_files.h"
 
 namespace docbase {
 namespace {
 
-using testing::record;
-using testing::TestEnv;
-
 std::string line_of(std::string_view page, std::string_view word) {
-  std::string line = record({page, "         1", "     1", word, "id00000007"});
+  std::string line;
+  append_record_line(line, {page, "         1", "     1", word, "id00000007"});
   line.resize(line.size() - 2);  // without CR LF
   return line;
 }
@@ -55,14 +52,6 @@ TEST(OccurrenceFileScanTest, LaterRunsAreTriedWhenTheFirstIsFollowedBySmallerPag
   EXPECT_EQ(scan.next_page("page_05.htm"), "");
   // The first run of page_03 is line 1 alone.
   EXPECT_EQ(scan.last_occurrence_on_page("page_03.htm"), 1);
-}
-
-TEST(OccurrenceFileScanTest, MissingFileHasNoLines) {
-  TestEnv env;
-  const auto scan = scan_occurrence_file(*env.fs, "id00000001.txt");
-  EXPECT_EQ(scan.line_count(), 0);
-  EXPECT_EQ(scan.next_page("page_01.htm"), "");
-  EXPECT_EQ(scan.last_occurrence_on_page("page_01.htm"), 0);
 }
 
 TEST(OccurrenceFileScanTest, NumberedPageNamesInALine) {

@@ -1,12 +1,10 @@
 #include "pages/annotated_pages.h"
 
 #include <algorithm>
-#include <vector>
-
 #include <memory>
 #include <optional>
+#include <vector>
 
-#include "pages/last_occurrence.h"
 #include "pages/navigation.h"
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
@@ -16,24 +14,23 @@ namespace docbase {
 
 namespace {
 
-// mid, but empty for a length of 0 or below (words out of order or
-// overlapping never take the rest of the line).
-std::string piece(std::string_view line, std::int64_t start, std::int64_t length) {
-  return length > 0 ? mid(line, start, length) : std::string();
+// The bytes of line from start on, at most length of them; empty for a
+// length of 0 or below (words that touch) or a start outside the line.
+std::string_view piece(std::string_view line, std::int64_t start, std::int64_t length = -1) {
+  if (start < 1 || start > static_cast<std::int64_t>(line.size()) || length == 0) return {};
+  if (length < 0) return line.substr(static_cast<std::size_t>(start - 1));
+  return line.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
 }
 
 // The state of one group pass; a page's part starts afresh in open_page.
 struct Annotator {
-  Annotator(RunContext& run, std::int64_t group_number)
-      : ctx(run),
-        group(group_number),
-        page_list(read_sorted_page_list(run.fs)),
-        last_on_page(run.fs, group_number) {}
+  Annotator(RunContext& run, const WordIndex& word_index, std::int64_t group_number)
+      : ctx(run), index(word_index), group(group_number), page_list(word_index.sorted_page_list) {}
 
   RunContext& ctx;
+  const WordIndex& index;
   std::int64_t group;
   SortedPageList page_list;
-  GroupLastOccurrences last_on_page;
 
   bool page_open = false;
   std::string current_page;
@@ -46,17 +43,17 @@ struct Annotator {
   std::int64_t last_length = 0;
   bool body_seen = false;
   std::optional<PageNeighbours> neighbours;  // looked up by the first block
+  std::string scratch;
 
   void open_page(const std::string& name);
   void advance_to_line(std::int64_t line_number);
-  void wrap_word(const GroupRecord& record, std::int64_t column, std::int64_t length);
+  void wrap_word(const Occurrence& occurrence);
   void write_rest_of_line();
   void finish_page(NavigationVariant variant);
   void navigation_block(NavigationVariant variant);
 };
 
 void Annotator::open_page(const std::string& name) {
-  if (output != nullptr) output->close();  // only when a page name is empty
   current_page = name;
   stem = mid(name, 1, find(1, name, ".htm") - 1);
   input = std::make_unique<TextReader>(ctx.fs, name);
@@ -66,7 +63,6 @@ void Annotator::open_page(const std::string& name) {
   neighbours.reset();
   output = std::make_unique<TextWriter>(ctx.fs, stem + "_02.htm");
   page_open = true;
-  last_on_page.start_page(name);
 }
 
 void Annotator::navigation_block(NavigationVariant variant) {
@@ -95,26 +91,28 @@ void Annotator::advance_to_line(std::int64_t line_number) {
   }
 }
 
-void Annotator::wrap_word(const GroupRecord& record, std::int64_t column, std::int64_t length) {
+void Annotator::wrap_word(const Occurrence& occurrence) {
+  const std::int64_t column = occurrence.column;
+  const std::string& word = index.spellings[occurrence.spelling];
+  const std::string& id = index.words[occurrence.word].id;
   if (last_column == 0) {
     output->write_line(piece(current_line, 1, column - 1));
   } else {
     output->write_line(piece(current_line, last_column + last_length,
-                             column - last_column - last_length));
+                             std::max<std::int64_t>(column - last_column - last_length, 0)));
   }
-  output->write_line("<span id=\"" + record.word_id +
-                     "\" type = \"text/javascript\"ondblclick = \"window.open('" + record.page +
-                     "#" + record.word_id + "'); window.event.cancelbubble = true;\">" +
-                     record.word + "</span>");
+  scratch.assign("<span id=\"").append(id);
+  scratch.append("\" type = \"text/javascript\"ondblclick = \"window.open('");
+  scratch.append(current_page).append("#").append(id);
+  scratch.append("'); window.event.cancelbubble = true;\">").append(word).append("</span>");
+  output->write_line(scratch);
   last_column = column;
-  last_length = length;
-  if (link_group_wanted(ctx, record)) {
-    write_link_group(ctx, *output, record, group, last_on_page.value(record.word_id));
-  }
+  last_length = static_cast<std::int64_t>(word.size());
+  write_link_group(ctx, *output, index, occurrence, group, &scratch);
 }
 
 void Annotator::write_rest_of_line() {
-  output->write_line(mid(current_line, last_column + last_length));
+  output->write_line(piece(current_line, last_column + last_length));
 }
 
 void Annotator::finish_page(NavigationVariant variant) {
@@ -128,35 +126,28 @@ void Annotator::finish_page(NavigationVariant variant) {
   output->close();
   output.reset();
   page_open = false;
-  ctx.shell.copy(stem + "_02.htm", trim(current_page), Redirect::to("out_null.list"));
+  // The annotated page takes the page's place.
+  const std::string annotated = stem + "_02.htm";
+  const std::string page = trim(current_page);
+  if (ctx.fs.remove_file(page) != FsStatus::ok ||
+      ctx.fs.rename(annotated, page) != FsStatus::ok) {
+    ctx.shell.copy(annotated, page, Redirect::to("out_null.list"));
+  }
 }
 
-GroupRecord read_group_record(TextReader& reader) {
-  auto fields = reader.read_record(7);
-  return GroupRecord{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]),
-                     std::move(fields[3]), std::move(fields[4]), std::move(fields[5]),
-                     std::move(fields[6])};
-}
-
-struct LineWord {
-  GroupRecord record;
-  std::int64_t line = 0;
-  std::int64_t column = 0;
-};
-
-void annotate_record(Annotator& annotator, const LineWord& word) {
-  const GroupRecord& record = word.record;
-  if (annotator.current_page.empty()) {
-    annotator.open_page(record.page);
-  } else if (record.page != annotator.current_page) {
+void annotate_record(Annotator& annotator, const Occurrence& o) {
+  const std::string& page = annotator.index.pages[o.page];
+  if (!annotator.page_open) {
+    annotator.open_page(page);
+  } else if (page != annotator.current_page) {
     annotator.write_rest_of_line();
     annotator.finish_page(NavigationVariant::closing);
-    annotator.open_page(record.page);
-  } else if (word.line != annotator.line_counter) {
+    annotator.open_page(page);
+  } else if (o.line != annotator.line_counter) {
     annotator.write_rest_of_line();
   }
-  annotator.advance_to_line(word.line);
-  annotator.wrap_word(record, word.column, static_cast<std::int64_t>(record.word.size()));
+  annotator.advance_to_line(o.line);
+  annotator.wrap_word(o);
 }
 
 }  // namespace
@@ -179,7 +170,7 @@ bool is_body_line(std::string_view line) {
   return true;
 }
 
-void prepare_annotation_stage(RunContext& ctx) {
+void prepare_annotation_stage(RunContext& ctx, const WordIndex& index) {
   ctx.screen.line("processed 50%");
   ctx.shell.dir_bare("*.", Redirect::to("dir_01.txt"));
   bool present = false;
@@ -195,39 +186,41 @@ void prepare_annotation_stage(RunContext& ctx) {
   } else {
     ctx.shell.md("wrd_24", Redirect::to("out_null.list"));
   }
-  ctx.shell.copy("wrd_24*.txt", "wrd_24\\", Redirect::to("out_null.list"));
-  ctx.shell.copy("wrd_24\\*.txt", "", Redirect::to("out_null.list"));
+  // The folder keeps a file per group record list, which the clean-up
+  // lists and removes; the lists themselves live in memory.
+  for (std::size_t g = 1; g <= index.groups.size(); ++g) {
+    TextWriter(ctx.fs, "wrd_24\\wrd_24_" + to_text(static_cast<std::int64_t>(g)) + ".txt").close();
+  }
 }
 
-void annotate_group(RunContext& ctx, std::int64_t g) {
-  Annotator annotator(ctx, g);
-  // The records of one page line, wrapped together. Columns past 999999
-  // outgrow their six-byte field and then no longer sort as numbers, so a
-  // line's words are wrapped in the order of their columns: otherwise the
-  // text between them would be written again at every step back.
-  std::vector<LineWord> line_words;
-  const auto wrap_line = [&annotator, &line_words] {
-    const auto by_column = [](const LineWord& a, const LineWord& b) { return a.column < b.column; };
-    if (!std::is_sorted(line_words.begin(), line_words.end(), by_column)) {
-      std::stable_sort(line_words.begin(), line_words.end(), by_column);
-    }
-    for (const LineWord& word : line_words) annotate_record(annotator, word);
-    line_words.clear();
+void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g) {
+  const PageGroup& group = index.groups[static_cast<std::size_t>(g - 1)];
+  Annotator annotator(ctx, index, g);
+  // The words of one page line are wrapped in the order of their columns:
+  // columns past 999999 outgrow their six-byte field and then no longer
+  // sort as numbers, and the text between words must be written once.
+  std::vector<Occurrence> line_words;
+  const auto by_column = [](const Occurrence& a, const Occurrence& b) {
+    return a.column < b.column;
   };
-  TextReader records(ctx.fs, "wrd_24_" + to_text(g) + ".txt");
-  while (!records.at_end()) {
-    LineWord word;
-    word.record = read_group_record(records);
-    word.line = text_to_integer(word.record.line);
-    word.column = text_to_integer(word.record.column);
-    if (!line_words.empty() &&
-        (word.record.page != line_words.back().record.page || word.line != line_words.back().line)) {
-      wrap_line();
+  for (std::size_t i = group.begin; i < group.end;) {
+    std::size_t j = i + 1;
+    const Occurrence& first = index.occurrences[i];
+    while (j < group.end && index.occurrences[j].page == first.page &&
+           index.occurrences[j].line == first.line) {
+      ++j;
     }
-    line_words.push_back(std::move(word));
+    const auto begin = index.occurrences.begin() + static_cast<std::ptrdiff_t>(i);
+    const auto end = index.occurrences.begin() + static_cast<std::ptrdiff_t>(j);
+    if (std::is_sorted(begin, end, by_column)) {
+      for (auto o = begin; o != end; ++o) annotate_record(annotator, *o);
+    } else {
+      line_words.assign(begin, end);
+      std::stable_sort(line_words.begin(), line_words.end(), by_column);
+      for (const Occurrence& o : line_words) annotate_record(annotator, o);
+    }
+    i = j;
   }
-  wrap_line();
-  records.close();
   if (annotator.page_open) {
     annotator.write_rest_of_line();
     annotator.finish_page(NavigationVariant::group_end);

@@ -5,7 +5,7 @@
 
 namespace docbase {
 
-void write_content_list(RunContext& ctx) {
+void write_content_list(RunContext& ctx, const std::vector<std::string>& sorted_page_list) {
   TextWriter list(ctx.fs, "files_list.htm");
   write_page_head(ctx, list, "<title>index of key words</title>");
   write_intro_lines(list);
@@ -13,13 +13,9 @@ void write_content_list(RunContext& ctx) {
   list.write_line("<br><br>");
   write_date_time_lines(ctx, list);
   list.write_line("<br>");
-  {
-    TextReader pages(ctx.fs, "group_page_all_sort.txt");
-    while (!pages.at_end()) {
-      const std::string page = pages.read_line();
-      list.write_line("<a href=\"" + page + "\"><span id = \"" + page + "\" >" + page +
-                      "</span></a><br>");
-    }
+  for (const std::string& page : sorted_page_list) {
+    list.write_line("<a href=\"" + page + "\"><span id = \"" + page + "\" >" + page +
+                    "</span></a><br>");
   }
   list.write_line("<br><br>");
   list.write_line("</body>");

@@ -2,11 +2,14 @@
 // words, in the order of the sorted page list.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "run/context.h"
 
 namespace docbase {
 
 // Writes files_list.htm whole (again in every group pass).
-void write_content_list(RunContext& ctx);
+void write_content_list(RunContext& ctx, const std::vector<std::string>& sorted_page_list);
 
 }  // namespace docbase

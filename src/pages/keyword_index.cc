@@ -1,7 +1,9 @@
 #include "pages/keyword_index.h"
 
-#include <optional>
+#include <algorithm>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "pages/content_list.h"
 #include "pages/page_pieces.h"
@@ -13,32 +15,35 @@ namespace docbase {
 
 namespace {
 
-// Consecutive records of one word id on one page.
+// Consecutive occurrences of one word on one page, in word-id order.
 struct KeywordEntry {
-  std::string word;  // as the first record writes it
-  std::string word_id;
-  std::string page;
-  std::string first_occurrence;
+  const Occurrence* first = nullptr;  // its word as written, its occurrence number
   std::int64_t count = 0;
 };
 
-std::string entry_line(const KeywordEntry& entry) {
-  return "<a href=\"" + entry.page + "#" + entry.word_id + "\" id=\"" + entry.word_id + "\">" +
-         entry.word + "</a>&nbsp;&nbsp;&nbsp; (" + entry.page + ", " + to_text(entry.count) +
-         ")";
+void append_entry_line(std::string& s, const WordIndex& index, const KeywordEntry& entry) {
+  const std::string& page = index.pages[entry.first->page];
+  const std::string& id = index.words[entry.first->word].id;
+  s.append("<a href=\"").append(page).append("#").append(id).append("\" id=\"").append(id);
+  s.append("\">").append(index.spellings[entry.first->spelling]);
+  s.append("</a>&nbsp;&nbsp;&nbsp; (").append(page).append(", ").append(to_text(entry.count));
+  s.append(")");
 }
 
-void write_full_entry(RunContext& ctx, TextWriter& page, const KeywordEntry& entry,
-                      const std::string& g) {
-  page.write_line("<br>");
-  page.write_line(entry_line(entry));
-  page.write_line("&nbsp;&nbsp;<a href=\"s_" + g + ".htm#" + entry.word_id + "_" +
-                  entry.first_occurrence + "\">s_" + g + "</a>");
-  page.write_line("&nbsp;&nbsp;<a href=\"index.htm#" + entry.word_id + "\"> index</a>");
+void write_full_entry(RunContext& ctx, TextWriter& page, const WordIndex& index,
+                      const KeywordEntry& entry, const std::string& g, std::string& s) {
+  const std::string& id = index.words[entry.first->word].id;
+  s.assign("<br>\r\n");
+  append_entry_line(s, index, entry);
+  s.append("\r\n&nbsp;&nbsp;<a href=\"s_").append(g).append(".htm#").append(id).append("_");
+  s.append(to_text(entry.first->number)).append("\">s_").append(g).append("</a>\r\n");
+  s.append("&nbsp;&nbsp;<a href=\"index.htm#").append(id).append("\"> index</a>\r\n");
   if (!ctx.target_site.empty()) {
-    page.write_line("&nbsp;&nbsp; <a href=\"" + ctx.search_engine_url + entry.word + " site:" +
-                    ctx.target_site + "\"> " + ctx.target_site + "</a>");
+    s.append("&nbsp;&nbsp; <a href=\"").append(ctx.search_engine_url);
+    s.append(index.spellings[entry.first->spelling]).append(" site:").append(ctx.target_site);
+    s.append("\"> ").append(ctx.target_site).append("</a>\r\n");
   }
+  page.write_text(s);
   ++ctx.promotion_counter;
   if (ctx.promotion_counter > 100) {
     write_promotion_lines(ctx, page);
@@ -49,24 +54,37 @@ void write_full_entry(RunContext& ctx, TextWriter& page, const KeywordEntry& ent
 
 }  // namespace
 
-void write_keyword_entries(RunContext& ctx, TextWriter& page, std::int64_t group) {
+void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& index,
+                           std::int64_t group) {
+  const PageGroup& pages = index.groups[static_cast<std::size_t>(group - 1)];
   const std::string g = to_text(group);
-  TextReader list(ctx.fs, "wrd_14_" + g + ".txt");
-  std::optional<KeywordEntry> entry;
-  while (!list.at_end()) {
-    auto record = list.read_record(7);
-    if (entry && record[0] == entry->word_id && record[1] == entry->page) {
-      ++entry->count;
+  // The group's occurrences by word id, then page, line and column: the
+  // position order already holds page, line and column.
+  std::vector<std::uint32_t> order(pages.end - pages.begin);
+  std::iota(order.begin(), order.end(), static_cast<std::uint32_t>(pages.begin));
+  std::stable_sort(order.begin(), order.end(), [&index](std::uint32_t a, std::uint32_t b) {
+    return index.id_rank[index.occurrences[a].word] < index.id_rank[index.occurrences[b].word];
+  });
+  std::string scratch;
+  KeywordEntry entry;
+  for (std::uint32_t at : order) {
+    const Occurrence& o = index.occurrences[at];
+    if (entry.first != nullptr && o.word == entry.first->word && o.page == entry.first->page) {
+      ++entry.count;
       continue;
     }
-    if (entry) write_full_entry(ctx, page, *entry, g);
-    entry = KeywordEntry{std::move(record[4]), std::move(record[0]), std::move(record[1]),
-                         std::move(record[6]), 1};
+    if (entry.first != nullptr) write_full_entry(ctx, page, index, entry, g, scratch);
+    entry = KeywordEntry{&o, 1};
   }
-  if (entry) page.write_line(entry_line(*entry) + "<br>");
+  if (entry.first != nullptr) {
+    scratch.clear();
+    append_entry_line(scratch, index, entry);
+    scratch.append("<br>");
+    page.write_line(scratch);
+  }
 }
 
-void index_group(RunContext& ctx, std::int64_t g) {
+void index_group(RunContext& ctx, const WordIndex& index, std::int64_t g) {
   {
     TextWriter page(ctx.fs, "i_" + to_text(g) + ".htm");
     write_page_head(ctx, page, "<title>index of key words</title>");
@@ -74,15 +92,15 @@ void index_group(RunContext& ctx, std::int64_t g) {
     write_intro_lines(page);
     write_date_time_lines(ctx, page);
     page.write_line("<br><br>");
-    write_content_list(ctx);
+    write_content_list(ctx, index.sorted_page_list);
     page.write_line("<a href=\"files_list.htm\"> Content </a><br>");
     page.write_line("<br>");
-    write_keyword_entries(ctx, page, g);
+    write_keyword_entries(ctx, page, index, g);
     page.write_line("</body>");
     page.write_line("</html>");
     page.close();
   }
-  write_search_page(ctx, g);
+  write_search_page(ctx, index, g);
 }
 
 }  // namespace docbase

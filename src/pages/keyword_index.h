@@ -4,14 +4,16 @@
 
 #include <cstdint>
 
+#include "index/word_index.h"
 #include "run/context.h"
 #include "run/text_files.h"
 
 namespace docbase {
 
-// The entries of wrd_14_G.txt: all but the last in the full form (with the
+// The group's entries: all but the last in the full form (with the
 // search-page, home-index and web-search lines, counted by the run-wide
 // promotion counter), the last in the short form.
-void write_keyword_entries(RunContext& ctx, TextWriter& page, std::int64_t group);
+void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& index,
+                           std::int64_t group);
 
 }  // namespace docbase

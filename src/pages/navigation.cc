@@ -4,14 +4,11 @@
 
 namespace docbase {
 
-SortedPageList read_sorted_page_list(FileSystem& fs) {
-  SortedPageList list;
-  TextReader reader(fs, "group_page_all_sort.txt");
-  while (!reader.at_end()) {
-    list.lines.push_back(lower(reader.read_line()));
-    list.first_line.emplace(list.lines.back(), list.lines.size() - 1);
+SortedPageList::SortedPageList(const std::vector<std::string>& pages) {
+  for (const std::string& page : pages) {
+    lines.push_back(lower(page));
+    first_line.emplace(lines.back(), lines.size() - 1);
   }
-  return list;
 }
 
 PageNeighbours neighbour_lookup(const SortedPageList& list, std::string_view page) {
@@ -37,31 +34,35 @@ void write_navigation_block(TextWriter& page, const PageNeighbours& neighbours,
   page.write_line("<a href=\"files_list.htm\"> Content </a><br>");
 }
 
-bool link_group_wanted(const RunContext& ctx, const GroupRecord& record) {
-  return ctx.find_word && record.word != "Pages_list";
+bool link_group_wanted(const RunContext& ctx, std::string_view word) {
+  return ctx.find_word && word != "Pages_list";
 }
 
-void write_link_group(RunContext& ctx, TextWriter& page, const GroupRecord& record,
-                      std::int64_t group, std::int64_t last_on_page) {
-  if (!link_group_wanted(ctx, record)) return;
+void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
+                      const Occurrence& occurrence, std::int64_t group, std::string* scratch) {
+  if (!link_group_wanted(ctx, index.spellings[occurrence.spelling])) return;
   const std::string g = to_text(group);
-  const std::string& id = record.word_id;
-  const std::int64_t n = text_to_integer(record.occurrence);
-  const bool later_on_page = n < last_on_page;
+  const std::string& id = index.words[occurrence.word].id;
+  const std::string number = to_text(occurrence.number);
+  const bool later_on_page = occurrence.number < occurrence.last_on_page;
+  std::string& s = *scratch;
 
-  page.write_line("<span hidden id=\"" + id + "\">");
-  page.write_line("(" + record.occurrence + ")(<a href=\"#" + id + "_" +
-                  to_text(later_on_page ? n + 1 : n) + "\">" +
-                  (later_on_page ? "&gt;</a>," : "</a>"));
-  page.write_line("<a href=\"i_" + g + ".htm#" + id + "\">i</a>,");
-  page.write_line("<a href=\"s_" + g + ".htm#" + id + "_" + record.occurrence + "\">s</a>,");
-  if (record.next_page.empty()) {
-    page.write_line("<a href=\"files_list.htm\">c)</a></span>");
+  s.assign("<span hidden id=\"").append(id).append("\">\r\n(").append(number);
+  s.append(")(<a href=\"#").append(id).append("_");
+  s.append(later_on_page ? to_text(occurrence.number + 1) : number);
+  s.append(later_on_page ? "\">&gt;</a>,\r\n" : "\"></a>\r\n");
+  s.append("<a href=\"i_").append(g).append(".htm#").append(id).append("\">i</a>,\r\n");
+  s.append("<a href=\"s_").append(g).append(".htm#").append(id).append("_").append(number);
+  s.append("\">s</a>,\r\n");
+  if (occurrence.next_page < 0) {
+    s.append("<a href=\"files_list.htm\">c)</a></span>\r\n");
   } else {
-    page.write_line("<a href=\"files_list.htm\">c</a>,");
-    page.write_line("<a href=\"" + record.next_page + "#" + id + "\">&gt;&gt;)</a></span>");
+    s.append("<a href=\"files_list.htm\">c</a>,\r\n<a href=\"");
+    s.append(index.pages[static_cast<std::size_t>(occurrence.next_page)]);
+    s.append("#").append(id).append("\">&gt;&gt;)</a></span>\r\n");
   }
-  page.write_line("<span id=\"" + id + "_" + record.occurrence + "\"></span>");
+  s.append("<span id=\"").append(id).append("_").append(number).append("\"></span>\r\n");
+  page.write_text(s);
 }
 
 }  // namespace docbase

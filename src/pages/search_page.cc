@@ -25,44 +25,44 @@ struct SearchLine {
   bool first_line_closed = false;
 };
 
-struct SearchRecord {
-  std::string page;
-  std::string line;
-  std::string word;
-  std::string word_id;
-  std::string occurrence;
-};
-
-std::string plain_form(const SearchRecord& r, const std::string& g) {
-  return " <span id=\"" + r.word_id + "_" + r.occurrence + "\"><a href=\"i_" + g + ".htm#" +
-         r.word_id + "\">" + r.word + "</a></span>";
+void append_plain_form(std::string& s, const WordIndex& index, const Occurrence& o,
+                       const std::string& g) {
+  const std::string& id = index.words[o.word].id;
+  s.append(" <span id=\"").append(id).append("_").append(to_text(o.number));
+  s.append("\"><a href=\"i_").append(g).append(".htm#").append(id).append("\">");
+  s.append(index.spellings[o.spelling]).append("</a></span>");
 }
 
-std::string head_form(const SearchRecord& r, const std::string& g) {
-  return "<span id=\"" + r.word_id + "_" + r.occurrence + "\">" + r.word +
-         " &nbsp </span>&nbsp <a href=\"i_" + g + ".htm#" + r.word_id + "\">" + r.word +
-         "</a></span>";
+void append_head_form(std::string& s, const WordIndex& index, const Occurrence& o,
+                      const std::string& g) {
+  const std::string& id = index.words[o.word].id;
+  const std::string& word = index.spellings[o.spelling];
+  s.append("<span id=\"").append(id).append("_").append(to_text(o.number)).append("\">");
+  s.append(word).append(" &nbsp </span>&nbsp <a href=\"i_").append(g).append(".htm#");
+  s.append(id).append("\">").append(word).append("</a></span>");
 }
 
-void add_word(SearchLine& line, const SearchRecord& r) {
+void add_word(SearchLine& line, std::string_view word) {
   line.length_before_last = static_cast<std::int64_t>(line.word_list.size());
-  line.word_list += trim(r.word);
+  line.word_list += trim(word);
   line.word_list += ' ';
   ++line.word_count;
 }
 
-void close_line(RunContext& ctx, TextWriter& page, SearchLine& line, const SearchRecord& ending,
-                const std::string& g) {
+void close_line(RunContext& ctx, TextWriter& page, SearchLine& line, const WordIndex& index,
+                const Occurrence& ending, const std::string& g) {
+  const std::string& ending_id = index.words[ending.word].id;
+  const std::string& ending_page = index.pages[ending.page];
   if (!line.first_line_closed) {
-    line.anchor = ending.word_id;
+    line.anchor = ending_id;
     line.first_line_closed = true;
   }
   page.write_line("<br>");  // ends the markup line
   page.write_line("<a href=\"i_" + g + ".htm#" + line.anchor + "\">i_" + g + "</a>");
   page.write_line("&nbsp <a href=\"index.htm#" + line.anchor + "\">index</a>");
-  page.write_line("&nbsp <a href=\"files_list.htm#" + ending.page + "\"> Content (" +
-                  ending.page + ")</a>");
-  line.anchor = ending.word_id;
+  page.write_line("&nbsp <a href=\"files_list.htm#" + ending_page + "\"> Content (" +
+                  ending_page + ")</a>");
+  line.anchor = ending_id;
   const std::string query =
       line.word_count <= kQuerySlots
           ? line.word_list
@@ -105,37 +105,35 @@ std::string select_query_words(RunContext& ctx, std::string_view word_list,
   return query;
 }
 
-void write_search_page(RunContext& ctx, std::int64_t group) {
+void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t group) {
+  const PageGroup& pages = index.groups[static_cast<std::size_t>(group - 1)];
   const std::string g = to_text(group);
   TextWriter page(ctx.fs, "s_" + g + ".htm");
   write_page_head(ctx, page, "<title>search.htm, content (only words) from input *.htm files</title>");
   write_highlight_script(ctx, page);
-  {
-    TextReader list(ctx.fs, "wrd_12_" + g + ".txt");
-    SearchLine line;
-    SearchRecord previous;
-    bool any = false;
-    while (!list.at_end()) {
-      auto fields = list.read_record(6);
-      SearchRecord record{std::move(fields[0]), std::move(fields[1]), std::move(fields[3]),
-                          std::move(fields[4]), std::move(fields[5])};
-      const bool starts_line = !any || record.line != previous.line;
-      if (any && starts_line) {
-        close_line(ctx, page, line, record, g);
-        page.write_text(head_form(record, g));
-      } else {
-        page.write_text(plain_form(record, g));  // the page's first line, or a continuation
-      }
-      if (starts_line) {
-        line.word_list.clear();
-        line.word_count = 0;
-      }
-      add_word(line, record);
-      previous = std::move(record);
-      any = true;
+  // A search line is a run of occurrences with the same line number, whatever
+  // their pages: the last line of one page and the first of the next merge
+  // when their numbers are equal.
+  SearchLine line;
+  std::string markup;
+  for (std::size_t i = pages.begin; i < pages.end; ++i) {
+    const Occurrence& o = index.occurrences[i];
+    const bool starts_line = i == pages.begin || o.line != index.occurrences[i - 1].line;
+    markup.clear();
+    if (starts_line && i != pages.begin) {
+      close_line(ctx, page, line, index, o, g);
+      append_head_form(markup, index, o, g);
+    } else {
+      append_plain_form(markup, index, o, g);  // the page's first line, or a continuation
     }
-    if (any) close_line(ctx, page, line, previous, g);
+    page.write_text(markup);
+    if (starts_line) {
+      line.word_list.clear();
+      line.word_count = 0;
+    }
+    add_word(line, index.spellings[o.spelling]);
   }
+  if (pages.begin < pages.end) close_line(ctx, page, line, index, index.occurrences[pages.end - 1], g);
   page.write_line("</body> <br>");
   page.write_line("</html> <br>");
   page.close();

@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "index/word_index.h"
 #include "run/context.h"
 
 namespace docbase {
 
-void write_search_page(RunContext& ctx, std::int64_t group);
+void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t group);
 
 // The query of a line of more than 28 words: up to 28 words drawn from the
 // word list (each word followed by a blank), each drawn word with the blank

@@ -99,6 +99,11 @@ class FileSystem {
   virtual FsStatus remove_file(std::string_view path) = 0;     // never follows a link
   virtual FsStatus rename(std::string_view path, std::string_view new_name) = 0;  // same folder
   virtual FsStatus copy_file(std::string_view from, std::string_view to) = 0;     // overwrites
+  // Gives a file a second name (overwriting the target) that shares its data,
+  // where the system can; not_allowed where it cannot, and the caller copies.
+  virtual FsStatus link_file(std::string_view /*from*/, std::string_view /*to*/) {
+    return FsStatus::not_allowed;
+  }
 
   // The working directory's absolute path, as the operating system gives it.
   virtual std::string working_directory() = 0;

@@ -278,6 +278,29 @@ class PosixFileSystem : public FileSystem {
     return FsStatus::ok;
   }
 
+  FsStatus link_file(std::string_view from_path, std::string_view to_path) override {
+    const Resolved from = resolve(from_path);
+    if (from.status != FsStatus::ok) return from.status;
+    if (!from.exists || !confined(from.host)) return FsStatus::file_not_found;
+    struct stat st {};
+    if (::lstat(from.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FsStatus::not_allowed;
+    const Resolved to = resolve(to_path);
+    if (to.status != FsStatus::ok) return to.status;
+    if (!confined(to.parent)) return FsStatus::not_allowed;
+    if (to.exists) {
+      if (same_file(from.host, to.host)) return FsStatus::ok;
+      struct stat target {};
+      if (::lstat(to.host.c_str(), &target) != 0 || S_ISDIR(target.st_mode)) {
+        return FsStatus::not_allowed;
+      }
+      if (::unlink(to.host.c_str()) != 0) return from_errno(errno);
+      note_removed(to.parent, to.name);
+    }
+    if (::link(from.host.c_str(), to.host.c_str()) != 0) return FsStatus::not_allowed;
+    note_added(to.parent, to.name);
+    return FsStatus::ok;
+  }
+
   std::string working_directory() override { return root_; }
 
   std::string host_path(std::string_view path) override { return resolve(path).host; }

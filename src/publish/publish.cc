@@ -15,6 +15,14 @@ namespace {
 
 constexpr const char* kNull = "out_null.list";
 
+// Copies a file of the document base into htm_out. Where the system allows
+// it, the published file shares the working file's data, which the
+// clean-up then lets go: nothing is written twice.
+void publish_file(RunContext& ctx, const std::string& name) {
+  if (ctx.fs.link_file(name, "htm_out\\" + name) == FsStatus::ok) return;
+  ctx.shell.copy(name, "htm_out\\", Redirect::to(kNull));
+}
+
 // Only the numbered pages: a source page that happens to be named page_x.htm
 // lies in the working directory too, but is no page of the document base.
 void publish_numbered_pages(RunContext& ctx) {
@@ -22,7 +30,7 @@ void publish_numbered_pages(RunContext& ctx) {
   while (!listing.at_end()) {
     std::string name = trim(lower(listing.read_line()));
     if (contains(name, ".htm") && is_numbered_page_name(name)) {
-      ctx.shell.copy(name, "htm_out\\", Redirect::to(kNull));
+      publish_file(ctx, name);
     }
   }
 }
@@ -31,8 +39,7 @@ void publish_numbered_pages(RunContext& ctx) {
 // merely begins with i_ or s_ stays out.
 void publish_group_pages(RunContext& ctx, std::string_view prefix) {
   for (std::int64_t group = 1; group <= ctx.group_count; ++group) {
-    ctx.shell.copy(std::string(prefix) + to_text(group) + ".htm", "htm_out\\",
-                   Redirect::to(kNull));
+    publish_file(ctx, std::string(prefix) + to_text(group) + ".htm");
   }
 }
 
@@ -68,9 +75,9 @@ void publish_and_clean(RunContext& ctx) {
   ctx.shell.del("htm_out\\*.*", Redirect::to(kNull));
 
   publish_numbered_pages(ctx);
-  ctx.shell.copy("files_list.htm", "htm_out\\", Redirect::to(kNull));
+  publish_file(ctx, "files_list.htm");
   publish_group_pages(ctx, "i_");
-  ctx.shell.copy("index.htm", "htm_out\\", Redirect::to(kNull));
+  publish_file(ctx, "index.htm");
   publish_group_pages(ctx, "s_");
 
   // Everything of these kinds in the working directory belongs to the run.
