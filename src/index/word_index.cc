@@ -79,6 +79,45 @@ struct ColumnOrder {
   std::unordered_map<std::uint32_t, std::uint32_t> ranks;
 };
 
+// The occurrences (given in page, line and column order) in id order:
+// folded word, page, line, word as written, column, as the whole record
+// lines sort. A counting sort by word keeps the page order; only the words
+// of one page line are then put in spelling and column order.
+std::vector<std::uint32_t> id_ordered(const std::vector<Occurrence>& occ,
+                                      const std::vector<std::uint32_t>& word_rank,
+                                      const std::vector<std::uint32_t>& page_rank,
+                                      const std::vector<std::uint32_t>& spelling_rank,
+                                      const ColumnOrder& columns) {
+  const auto less = [&](std::uint32_t x, std::uint32_t y) {
+    const Occurrence& a = occ[x];
+    const Occurrence& b = occ[y];
+    if (a.word != b.word) return word_rank[a.word] < word_rank[b.word];
+    if (a.page != b.page) return page_rank[a.page] < page_rank[b.page];
+    if (a.line != b.line) return a.line < b.line;
+    if (a.spelling != b.spelling) return spelling_rank[a.spelling] < spelling_rank[b.spelling];
+    return columns.key(a.column) < columns.key(b.column);
+  };
+  std::vector<std::uint32_t> order(occ.size());
+  std::vector<std::uint32_t> starts(word_rank.size() + 1, 0);
+  for (const Occurrence& o : occ) ++starts[word_rank[o.word] + 1];
+  for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+  for (std::uint32_t i = 0; i < occ.size(); ++i) order[starts[word_rank[occ[i].word]]++] = i;
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    while (j < order.size() && occ[order[j]].word == occ[order[i]].word &&
+           occ[order[j]].page == occ[order[i]].page && occ[order[j]].line == occ[order[i]].line) {
+      ++j;
+    }
+    if (j - i > 1) std::sort(order.begin() + static_cast<std::ptrdiff_t>(i),
+                             order.begin() + static_cast<std::ptrdiff_t>(j), less);
+    i = j;
+  }
+  // Pages listed out of their byte order, or seven-digit columns: the whole
+  // order again.
+  if (!std::is_sorted(order.begin(), order.end(), less)) std::sort(order.begin(), order.end(), less);
+  return order;
+}
+
 // What the page scan gives: the occurrences in page, line and column order,
 // the pages, and the distinct spellings.
 struct Extraction {
@@ -212,27 +251,9 @@ WordIndex build_word_index(RunContext& ctx) {
   // The id order: folded word, page, line, word as written, column. Each
   // word's id number is the position of its first occurrence there; the
   // occurrence numbers count along it.
-  struct IdKey {
-    std::uint32_t word, page, line, spelling, column, at;
-  };
-  std::vector<IdKey> by_id(occ.size());
-  for (std::uint32_t i = 0; i < occ.size(); ++i) {
-    const Occurrence& o = occ[i];
-    by_id[i] = {word_rank[o.word], page_rank[o.page], o.line, spelling_rank[o.spelling],
-                columns.key(o.column), i};
-  }
-  std::sort(by_id.begin(), by_id.end(), [](const IdKey& a, const IdKey& b) {
-    if (a.word != b.word) return a.word < b.word;
-    if (a.page != b.page) return a.page < b.page;
-    if (a.line != b.line) return a.line < b.line;
-    if (a.spelling != b.spelling) return a.spelling < b.spelling;
-    return a.column < b.column;
-  });
+  const std::vector<std::uint32_t> id_order =
+      id_ordered(occ, word_rank, page_rank, spelling_rank, columns);
   ctx.screen.line("processed 20%");
-
-  std::vector<std::uint32_t> id_order(by_id.size());  // position in id order -> occurrence
-  for (std::size_t p = 0; p < by_id.size(); ++p) id_order[p] = by_id[p].at;
-  by_id = {};
 
   index.words.resize(folded.texts.size());
   std::vector<std::uint32_t> first_position(folded.texts.size(), 0);
@@ -246,7 +267,8 @@ WordIndex build_word_index(RunContext& ctx) {
   for (std::uint32_t w = 0; w < index.words.size(); ++w) {
     index.words[w].id_number = first_position[w];
     index.words[w].id = word_id_text(first_position[w]);
-    id_numbers.emplace(index.words[w].id, w);
+    // A word whose every spelling held "&nbsp;" has no occurrence and no id.
+    if (occurrence_count[w] > 0) id_numbers.emplace(index.words[w].id, w);
   }
   folded = TextTable{};
   // Ids of up to 8 digits sort like their numbers, which grow with the
@@ -353,7 +375,6 @@ WordIndex build_word_index(RunContext& ctx) {
   foreign_pages.reserve(foreign.size());
   for (const ForeignLine& f : foreign) foreign_pages.emplace_back(f.word, occ[id_order[f.position]].page);
   foreign = {};
-  id_order = {};
   ctx.screen.line("processed 30%");
 
   // The position order: page, line, column.

@@ -1,7 +1,6 @@
 #include "pages/keyword_index.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -59,12 +58,17 @@ void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& i
   const PageGroup& pages = index.groups[static_cast<std::size_t>(group - 1)];
   const std::string g = to_text(group);
   // The group's occurrences by word id, then page, line and column: the
-  // position order already holds page, line and column.
+  // position order already holds page, line and column, so a counting sort
+  // by id keeps it.
+  std::vector<std::uint32_t> starts(index.words.size() + 1, 0);
+  for (std::size_t i = pages.begin; i < pages.end; ++i) {
+    ++starts[index.id_rank[index.occurrences[i].word] + 1];
+  }
+  for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
   std::vector<std::uint32_t> order(pages.end - pages.begin);
-  std::iota(order.begin(), order.end(), static_cast<std::uint32_t>(pages.begin));
-  std::stable_sort(order.begin(), order.end(), [&index](std::uint32_t a, std::uint32_t b) {
-    return index.id_rank[index.occurrences[a].word] < index.id_rank[index.occurrences[b].word];
-  });
+  for (std::size_t i = pages.begin; i < pages.end; ++i) {
+    order[starts[index.id_rank[index.occurrences[i].word]]++] = static_cast<std::uint32_t>(i);
+  }
   std::string scratch;
   KeywordEntry entry;
   for (std::uint32_t at : order) {

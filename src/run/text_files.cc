@@ -7,7 +7,7 @@ namespace docbase {
 
 namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
-constexpr std::size_t kWriteChunk = 1 << 16;
+constexpr std::size_t kWriteChunk = 1 << 20;
 }  // namespace
 
 TextReader::TextReader(FileSystem& fs, std::string_view path) : fs_(fs), path_(path) { rewind(); }
