@@ -4,7 +4,6 @@
 #include <limits>
 #include <numeric>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "index/index_files.h"
 #include "index/occurrence_files.h"
@@ -52,31 +51,27 @@ std::vector<std::uint32_t> quoted_ranks(const std::vector<std::string>& texts) {
 
 // Columns as their six-byte padded texts order them. Below a million that is
 // the numeric order; a line of more than a million bytes gives seven-digit
-// columns, which sort as text among the others.
+// columns, which sort as text among the others. The key of a column is then
+// its text and closing quote as one big-endian number.
+__extension__ typedef unsigned __int128 ColumnKey;
+
 struct ColumnOrder {
   static constexpr std::uint32_t kWidthLimit = 1000000;
+  bool any_long = false;
 
   explicit ColumnOrder(const std::vector<Occurrence>& occurrences) {
-    bool any_long = false;
     for (const Occurrence& o : occurrences) any_long = any_long || o.column >= kWidthLimit;
-    if (!any_long) return;
-    std::vector<std::uint32_t> values;
-    values.reserve(occurrences.size());
-    for (const Occurrence& o : occurrences) values.push_back(o.column);
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    std::sort(values.begin(), values.end(), [](std::uint32_t a, std::uint32_t b) {
-      return padded_field_less(a, b, 6, ' ');
-    });
-    for (std::uint32_t r = 0; r < values.size(); ++r) ranks.emplace(values[r], r);
   }
 
-  std::uint32_t key(std::uint32_t column) const {
-    return ranks.empty() ? column : ranks.at(column);
+  ColumnKey key(std::uint32_t column) const {
+    if (!any_long) return column;
+    const std::string text = pad_left(column, 6) + '"';
+    ColumnKey key = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+      key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    }
+    return key;
   }
-
- private:
-  std::unordered_map<std::uint32_t, std::uint32_t> ranks;
 };
 
 // The occurrences (given in page, line and column order) in id order:
@@ -102,7 +97,7 @@ std::vector<std::uint32_t> id_ordered(const std::vector<Occurrence>& occ,
   for (const Occurrence& o : occ) ++starts[word_rank[o.word] + 1];
   for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
   for (std::uint32_t i = 0; i < occ.size(); ++i) order[starts[word_rank[occ[i].word]]++] = i;
-  for (std::size_t i = 0; i < order.size();) {
+  for (std::size_t i = 0; !columns.any_long && i < order.size();) {
     std::size_t j = i + 1;
     while (j < order.size() && occ[order[j]].word == occ[order[i]].word &&
            occ[order[j]].page == occ[order[i]].page && occ[order[j]].line == occ[order[i]].line) {
@@ -113,8 +108,29 @@ std::vector<std::uint32_t> id_ordered(const std::vector<Occurrence>& occ,
     i = j;
   }
   // Pages listed out of their byte order, or seven-digit columns: the whole
-  // order again.
-  if (!std::is_sorted(order.begin(), order.end(), less)) std::sort(order.begin(), order.end(), less);
+  // order again, on keys worked out once.
+  if (columns.any_long || !std::is_sorted(order.begin(), order.end(), less)) {
+    struct Key {
+      std::uint32_t word, page, line, spelling;
+      ColumnKey column;
+      std::uint32_t at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(occ.size());
+    for (std::uint32_t i = 0; i < occ.size(); ++i) {
+      const Occurrence& o = occ[i];
+      keys.push_back({word_rank[o.word], page_rank[o.page], o.line, spelling_rank[o.spelling],
+                      columns.key(o.column), i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      if (a.word != b.word) return a.word < b.word;
+      if (a.page != b.page) return a.page < b.page;
+      if (a.line != b.line) return a.line < b.line;
+      if (a.spelling != b.spelling) return a.spelling < b.spelling;
+      return a.column < b.column;
+    });
+    for (std::size_t p = 0; p < keys.size(); ++p) order[p] = keys[p].at;
+  }
   return order;
 }
 
@@ -132,25 +148,23 @@ void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanStat
   state.blocks = BlockFlags{};
   std::uint32_t line_number = 0;
   std::vector<TagRange> ranges;
-  std::vector<WordPiece> words;
   while (!input.at_end()) {
     const std::string line = input.read_line();
     ++line_number;
     if (line.size() >= kNone) throw std::runtime_error("page line too long");
     const std::string lowered = lower(line);
     if (!accept_line(line, lowered, state, &ranges)) continue;
-    scan_words(line, lowered, ranges, &words);
-    for (const WordPiece& word : words) {
+    scan_words(line, lowered, ranges, [&](const WordPiece& word) {
       const auto [spelling, is_new] = out.spellings.add(word.word);
       if (is_new) out.dropped.push_back(contains(lower(word.word), "&nbsp;"));
-      if (out.dropped[spelling]) continue;
+      if (out.dropped[spelling]) return;
       Occurrence o;
       o.page = page;
       o.spelling = spelling;
       o.line = line_number;
       o.column = static_cast<std::uint32_t>(word.column);
       out.occurrences.push_back(o);
-    }
+    });
   }
 }
 
@@ -209,16 +223,6 @@ bool quoted_field_less(std::string_view a, std::string_view b) {
   // The shorter text meets its closing quote where the longer goes on.
   if (a.size() < b.size()) return '"' < static_cast<unsigned char>(b[n]);
   return static_cast<unsigned char>(a[n]) < '"';
-}
-
-bool padded_field_less(std::uint64_t a, std::uint64_t b, int width, char pad) {
-  // Numbers that fit their width compare as numbers; a longer one is its
-  // digits alone.
-  std::uint64_t limit = 1;
-  for (int i = 0; i < width; ++i) limit *= 10;
-  if (a < limit && b < limit) return a < b;
-  return quoted_field_less(pad_left(static_cast<std::int64_t>(a), width, pad),
-                           pad_left(static_cast<std::int64_t>(b), width, pad));
 }
 
 std::string word_id_text(std::uint64_t n) {
@@ -378,14 +382,32 @@ WordIndex build_word_index(RunContext& ctx) {
   ctx.screen.line("processed 30%");
 
   // The position order: page, line, column.
-  const auto by_position = [&page_rank, &columns](const Occurrence& a, const Occurrence& b) {
+  std::vector<ColumnKey> column_keys;
+  if (columns.any_long) {
+    column_keys.reserve(occ.size());
+    for (const Occurrence& o : occ) column_keys.push_back(columns.key(o.column));
+  }
+  const auto column_key = [&](std::uint32_t i) -> ColumnKey {
+    return columns.any_long ? column_keys[i] : occ[i].column;
+  };
+  const auto by_position = [&](std::uint32_t x, std::uint32_t y) {
+    const Occurrence& a = occ[x];
+    const Occurrence& b = occ[y];
     if (a.page != b.page) return page_rank[a.page] < page_rank[b.page];
     if (a.line != b.line) return a.line < b.line;
-    return columns.key(a.column) < columns.key(b.column);
+    return column_key(x) < column_key(y);
   };
-  if (!std::is_sorted(occ.begin(), occ.end(), by_position)) {
-    std::stable_sort(occ.begin(), occ.end(), by_position);
+  std::vector<std::uint32_t> order(occ.size());
+  std::iota(order.begin(), order.end(), 0u);
+  if (!std::is_sorted(order.begin(), order.end(), by_position)) {
+    std::stable_sort(order.begin(), order.end(), by_position);
+    std::vector<Occurrence> sorted;
+    sorted.reserve(occ.size());
+    for (std::uint32_t i : order) sorted.push_back(occ[i]);
+    occ = std::move(sorted);
   }
+  order = {};
+  column_keys = {};
 
   // Page groups: the pages that hold words, in page order, file_count pages
   // to a group; a group that has just filled up opens the next, which may

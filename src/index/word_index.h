@@ -65,10 +65,6 @@ struct WordIndex {
 // double quote.
 bool quoted_field_less(std::string_view a, std::string_view b);
 
-// Byte order of two numbers as padded record fields (a number longer than
-// its width is its digits alone).
-bool padded_field_less(std::uint64_t a, std::uint64_t b, int width, char pad);
-
 // "id" and n zero-padded to 8 digits (more digits when n needs them).
 std::string word_id_text(std::uint64_t n);
 

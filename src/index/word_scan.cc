@@ -111,6 +111,12 @@ bool accept_line(std::string_view s, std::string_view lowered, ScanState& state,
 void scan_words(std::string_view s, std::string_view lowered, const std::vector<TagRange>& ranges,
                 std::vector<WordPiece>* words) {
   words->clear();
+  scan_words(s, lowered, ranges, [words](const WordPiece& word) { words->push_back(word); });
+}
+
+void scan_words(std::string_view s, std::string_view lowered, const std::vector<TagRange>& ranges,
+                const std::function<void(const WordPiece&)>& take_word) {
+  WordPiece word;
   const auto n = static_cast<std::int64_t>(s.size());
 
   // Quote handling and the length limits of a piece taken at position p.
@@ -126,9 +132,11 @@ void scan_words(std::string_view s, std::string_view lowered, const std::vector<
     }
     if (!piece.empty() && piece.back() == '"') piece.remove_suffix(1);
     if (piece.size() < 3 || piece.size() > kLongestWord) return;
-    WordPiece word{p, column, std::string(piece)};
+    word.position = p;
+    word.column = column;
+    word.word.assign(piece);
     std::replace(word.word.begin(), word.word.end(), '"', '\'');
-    words->push_back(std::move(word));
+    take_word(word);
   };
 
   // Case D gives up on the rest of a line whose link opens before the tag.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +63,9 @@ inline constexpr std::size_t kLongestWord = 4096;
 // order, after quote handling.
 void scan_words(std::string_view s, std::string_view lowered, const std::vector<TagRange>& ranges,
                 std::vector<WordPiece>* words);
+// The same pieces, each handed over as it is taken (a long line's words
+// need not be held at once).
+void scan_words(std::string_view s, std::string_view lowered, const std::vector<TagRange>& ranges,
+                const std::function<void(const WordPiece&)>& take_word);
 
 }  // namespace docbase
