@@ -212,7 +212,8 @@ async function saveScreenshot(page, name, width) {
 async function doubleClickWord(file, word) {
   const page = await context.newPage();
   await page.goto(fileUrl(file));
-  const element = page.locator('span[ondblclick]', { hasText: new RegExp(`^${word}$`, 'i') }).first();
+  const exactly = new RegExp(`^${word.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`, 'i');
+  const element = page.locator('span[ondblclick]', { hasText: exactly }).first();
   const id = await element.getAttribute('id');
   const [popup] = await Promise.all([page.waitForEvent('popup'), element.dblclick()]);
   await popup.waitForLoadState('load');
@@ -272,7 +273,7 @@ describe('a double-click on a word', () => {
       const inTitle = documents.get(file).titleIds;
       const word = words.filter((w) => !inTitle.has(w.id)).at(-1);
       assert.ok(word, `no word on ${file}`);
-      const opened = await doubleClickWord(file, word.text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+      const opened = await doubleClickWord(file, word.text);
       assert.equal(opened.popup.url(), `${fileUrl(file)}#${opened.id}`);
       await expectHighlighted(opened.popup, opened.id);
       await opened.page.close();
