@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "run/context.h"
+#include "run/dialogue.h"
 
 namespace docbase {
 namespace {
@@ -238,6 +240,10 @@ std::size_t count(const std::string& text, const std::string& part) {
 class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
+    const std::string name = derive_program_name(default_build_settings().module_name);
+    if (derive_target_site(name).empty()) {
+      GTEST_SKIP() << "built with a module name that serves no web site";
+    }
     run_.install_program();
     run_.add_input("harbour.txt", "The harbour wakes before the lighthouse keeper.\n");
   }
