@@ -203,13 +203,6 @@ void ids_in_text(std::string_view text, const TextMap<std::uint32_t>& ids,
   }
 }
 
-// A line of another word held in a word's occurrence file, because the line
-// holds this word's id in its text.
-struct ForeignLine {
-  std::uint32_t word;       // whose occurrence file holds the line
-  std::uint32_t position;   // the line's occurrence, in id order
-};
-
 }  // namespace
 
 bool quoted_field_less(std::string_view a, std::string_view b) {
@@ -229,204 +222,232 @@ std::string word_id_text(std::uint64_t n) {
   return "id" + pad_left(static_cast<std::int64_t>(n), 8, '0');
 }
 
-WordIndex build_word_index(RunContext& ctx) {
-  Extraction extraction = extract_pages(ctx);
-  ctx.screen.line("processed 10%");
+namespace {
 
+// The index while it is built: the occurrences in page order, and the
+// orders and tables the stages derive from them.
+struct IndexBuild {
   WordIndex index;
-  index.pages = std::move(extraction.pages);
-  index.spellings = std::move(extraction.spellings.texts);
-  extraction.spellings.numbers.clear();
-  std::vector<Occurrence>& occ = extraction.occurrences;
+  std::vector<Occurrence> occ;
+  std::vector<std::uint32_t> spelling_word;  // spelling -> folded word
+  std::vector<std::uint32_t> page_rank, spelling_rank, word_rank;
+  std::vector<std::uint32_t> id_order;       // position in id order -> occurrence
+  std::vector<std::uint32_t> first_position;  // per word, in id order
+  std::vector<std::uint32_t> occurrence_count;
+  TextMap<std::uint32_t> id_numbers;          // id text -> word with occurrences
+};
 
-  // Words compare with ASCII letters folded.
+// A line of another word in a word's occurrence file: its text holds this
+// word's id.
+struct ForeignLine {
+  std::uint32_t word;      // whose occurrence file holds the line
+  std::uint32_t position;  // the line's occurrence, in id order
+};
+
+// Words compare with ASCII letters folded; every table gets its rank in
+// quoted-field order.
+void rank_texts(IndexBuild& b, Extraction& extraction) {
+  b.index.pages = std::move(extraction.pages);
+  b.index.spellings = std::move(extraction.spellings.texts);
+  b.occ = std::move(extraction.occurrences);
   TextTable folded;
-  std::vector<std::uint32_t> spelling_word(index.spellings.size());
-  for (std::size_t s = 0; s < index.spellings.size(); ++s) {
-    spelling_word[s] = folded.add(lower(index.spellings[s])).first;
+  b.spelling_word.resize(b.index.spellings.size());
+  for (std::size_t s = 0; s < b.index.spellings.size(); ++s) {
+    b.spelling_word[s] = folded.add(lower(b.index.spellings[s])).first;
   }
-  for (Occurrence& o : occ) o.word = spelling_word[o.spelling];
+  for (Occurrence& o : b.occ) o.word = b.spelling_word[o.spelling];
+  b.page_rank = quoted_ranks(b.index.pages);
+  b.spelling_rank = quoted_ranks(b.index.spellings);
+  b.word_rank = quoted_ranks(folded.texts);
+  b.index.words.resize(folded.texts.size());
+}
 
-  const std::vector<std::uint32_t> page_rank = quoted_ranks(index.pages);
-  const std::vector<std::uint32_t> spelling_rank = quoted_ranks(index.spellings);
-  const std::vector<std::uint32_t> word_rank = quoted_ranks(folded.texts);
-  const ColumnOrder columns(occ);
-
-  // The id order: folded word, page, line, word as written, column. Each
-  // word's id number is the position of its first occurrence there; the
-  // occurrence numbers count along it.
-  const std::vector<std::uint32_t> id_order =
-      id_ordered(occ, word_rank, page_rank, spelling_rank, columns);
-  ctx.screen.line("processed 20%");
-
-  index.words.resize(folded.texts.size());
-  std::vector<std::uint32_t> first_position(folded.texts.size(), 0);
-  std::vector<std::uint32_t> occurrence_count(folded.texts.size(), 0);
-  for (std::uint32_t p = 0; p < id_order.size(); ++p) {
-    Occurrence& o = occ[id_order[p]];
-    if (occurrence_count[o.word] == 0) first_position[o.word] = p;
-    o.number = ++occurrence_count[o.word];
+// Word ids and occurrence numbers. A word's id number is the position of its
+// first occurrence in the id order; the occurrence numbers count along it.
+void number_occurrences(IndexBuild& b, const ColumnOrder& columns) {
+  b.id_order = id_ordered(b.occ, b.word_rank, b.page_rank, b.spelling_rank, columns);
+  const std::size_t words = b.index.words.size();
+  b.first_position.assign(words, 0);
+  b.occurrence_count.assign(words, 0);
+  for (std::uint32_t p = 0; p < b.id_order.size(); ++p) {
+    Occurrence& o = b.occ[b.id_order[p]];
+    if (b.occurrence_count[o.word] == 0) b.first_position[o.word] = p;
+    o.number = ++b.occurrence_count[o.word];
   }
-  TextMap<std::uint32_t> id_numbers;
-  for (std::uint32_t w = 0; w < index.words.size(); ++w) {
-    index.words[w].id_number = first_position[w];
-    index.words[w].id = word_id_text(first_position[w]);
+  for (std::uint32_t w = 0; w < words; ++w) {
+    IndexedWord& word = b.index.words[w];
+    word.id_number = b.first_position[w];
+    word.id = word_id_text(word.id_number);
     // A word whose every spelling held "&nbsp;" has no occurrence and no id.
-    if (occurrence_count[w] > 0) id_numbers.emplace(index.words[w].id, w);
+    if (b.occurrence_count[w] > 0) b.id_numbers.emplace(word.id, w);
   }
-  folded = TextTable{};
   // Ids of up to 8 digits sort like their numbers, which grow with the
   // folded words' order.
-  if (id_order.size() < 100000000u) {
-    index.id_rank.resize(index.words.size());
-    for (std::uint32_t w = 0; w < index.words.size(); ++w) index.id_rank[w] = word_rank[w];
+  if (b.id_order.size() < 100000000u) {
+    b.index.id_rank = b.word_rank;
   } else {
     std::vector<std::string> ids;
-    for (const IndexedWord& word : index.words) ids.push_back(word.id);
-    index.id_rank = quoted_ranks(ids);
+    for (const IndexedWord& word : b.index.words) ids.push_back(word.id);
+    b.index.id_rank = quoted_ranks(ids);
   }
+}
 
-  // Lines that hold another word's id: the spellings whose text holds one.
-  std::vector<std::vector<std::uint32_t>> spelling_holds(index.spellings.size());
-  std::vector<bool> spelling_names_page(index.spellings.size(), false);
+// The lines of the id order whose word, as written, holds another word's id,
+// by that word and then in id order.
+std::vector<ForeignLine> find_foreign_lines(const IndexBuild& b) {
+  std::vector<std::vector<std::uint32_t>> spelling_holds(b.index.spellings.size());
   std::vector<std::uint32_t> found;
-  for (std::size_t s = 0; s < index.spellings.size(); ++s) {
-    const std::string& text = index.spellings[s];
-    spelling_names_page[s] = text.find("page_") != std::string::npos;
+  for (std::size_t s = 0; s < b.index.spellings.size(); ++s) {
     found.clear();
-    ids_in_text(text, id_numbers, &found);
+    ids_in_text(b.index.spellings[s], b.id_numbers, &found);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (std::uint32_t w : found) {
-      if (w != spelling_word[s]) spelling_holds[s].push_back(w);
+      if (w != b.spelling_word[s]) spelling_holds[s].push_back(w);
     }
   }
   std::vector<ForeignLine> foreign;
-  for (std::uint32_t p = 0; p < id_order.size(); ++p) {
-    for (std::uint32_t w : spelling_holds[occ[id_order[p]].spelling]) foreign.push_back({w, p});
+  for (std::uint32_t p = 0; p < b.id_order.size(); ++p) {
+    for (std::uint32_t w : spelling_holds[b.occ[b.id_order[p]].spelling]) foreign.push_back({w, p});
   }
-  std::sort(foreign.begin(), foreign.end(), [](const ForeignLine& a, const ForeignLine& b) {
-    return a.word != b.word ? a.word < b.word : a.position < b.position;
+  std::sort(foreign.begin(), foreign.end(), [](const ForeignLine& x, const ForeignLine& y) {
+    return x.word != y.word ? x.word < y.word : x.position < y.position;
   });
+  return foreign;
+}
 
-  // Each word's occurrence file and what it tells the word's pages: the next
-  // page and the last occurrence in the first run of lines naming the page.
-  bool page_names_alike = true;
-  for (const std::string& page : index.pages) {
-    page_names_alike = page_names_alike && page.size() == index.pages.front().size();
+// A word's occurrence file holding only its own lines, each page's lines in
+// one run: the next page follows the run when its name is greater, and the
+// last occurrence on the page ends the run.
+void settle_own_lines(IndexBuild& b, std::uint32_t begin, std::uint32_t end) {
+  for (std::uint32_t p = begin; p < end;) {
+    const std::uint32_t page = b.occ[b.id_order[p]].page;
+    std::uint32_t run_end = p;
+    while (run_end < end && b.occ[b.id_order[run_end]].page == page) ++run_end;
+    std::int32_t next = -1;
+    if (run_end < end) {
+      const std::uint32_t after = b.occ[b.id_order[run_end]].page;
+      if (b.index.pages[page] < b.index.pages[after]) next = static_cast<std::int32_t>(after);
+    }
+    for (std::uint32_t q = p; q < run_end; ++q) {
+      Occurrence& o = b.occ[b.id_order[q]];
+      o.next_page = next;
+      o.last_on_page = run_end - begin;
+    }
+    p = run_end;
   }
-  TextMap<std::uint32_t> page_numbers;
-  for (std::uint32_t p = 0; p < index.pages.size(); ++p) page_numbers.emplace(index.pages[p], p);
+}
+
+// The general reading of a word's occurrence file: its own and the foreign
+// lines merged in id order, each line searched for page names.
+void settle_any_lines(IndexBuild& b, std::uint32_t begin, std::uint32_t end,
+                      const ForeignLine* foreign, const ForeignLine* foreign_end,
+                      const TextMap<std::uint32_t>& page_numbers) {
+  OccurrenceFileScan scan;
   std::string line;
-  std::size_t next_foreign = 0;
-  for (std::uint32_t w = 0; w < index.words.size(); ++w) {
-    const std::uint32_t begin = first_position[w];
-    const std::uint32_t end = begin + occurrence_count[w];
-    const std::size_t foreign_begin = next_foreign;
-    while (next_foreign < foreign.size() && foreign[next_foreign].word == w) ++next_foreign;
-    bool plain = page_names_alike && foreign_begin == next_foreign;
-    for (std::uint32_t p = begin; plain && p < end; ++p) {
-      plain = !spelling_names_page[occ[id_order[p]].spelling];
+  for (std::uint32_t p = begin; p < end || foreign < foreign_end;) {
+    const std::uint32_t at =
+        foreign < foreign_end && (p >= end || foreign->position < p) ? (foreign++)->position : p++;
+    const Occurrence& o = b.occ[b.id_order[at]];
+    line.clear();
+    append_record_line(line, {b.index.pages[o.page], pad_left(o.line, 10), pad_left(o.column, 6),
+                              b.index.spellings[o.spelling], b.index.words[o.word].id});
+    line.resize(line.size() - 2);  // the line end
+    scan.add_line(line);
+  }
+  for (std::uint32_t p = begin; p < end; ++p) {
+    Occurrence& o = b.occ[b.id_order[p]];
+    const auto next = page_numbers.find(scan.next_page(b.index.pages[o.page]));
+    o.next_page = next == page_numbers.end() ? -1 : static_cast<std::int32_t>(next->second);
+    o.last_on_page =
+        static_cast<std::uint32_t>(scan.last_occurrence_on_page(b.index.pages[o.page]));
+  }
+}
+
+// Next pages and last occurrences on pages, from each word's occurrence file
+// (the lines of the id order that hold the word's id). Returns the foreign
+// lines as (word, page) pairs, which the home index counts.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> read_occurrence_files(IndexBuild& b) {
+  const std::vector<ForeignLine> foreign = find_foreign_lines(b);
+  std::vector<bool> names_page(b.index.spellings.size(), false);
+  for (std::size_t s = 0; s < names_page.size(); ++s) {
+    names_page[s] = b.index.spellings[s].find("page_") != std::string::npos;
+  }
+  bool page_names_alike = true;
+  TextMap<std::uint32_t> page_numbers;
+  for (std::uint32_t p = 0; p < b.index.pages.size(); ++p) {
+    page_names_alike = page_names_alike && b.index.pages[p].size() == b.index.pages[0].size();
+    page_numbers.emplace(b.index.pages[p], p);
+  }
+  std::size_t f = 0;
+  for (std::uint32_t w = 0; w < b.index.words.size(); ++w) {
+    const std::uint32_t begin = b.first_position[w];
+    const std::uint32_t end = begin + b.occurrence_count[w];
+    const std::size_t foreign_begin = f;
+    while (f < foreign.size() && foreign[f].word == w) ++f;
+    // A line names a page by its page field, or by a page name in its word.
+    bool own_lines_only = page_names_alike && foreign_begin == f;
+    for (std::uint32_t p = begin; own_lines_only && p < end; ++p) {
+      own_lines_only = !names_page[b.occ[b.id_order[p]].spelling];
     }
-    if (plain) {
-      // The file is the word's own lines, each page's lines in one run.
-      for (std::uint32_t p = begin; p < end;) {
-        const std::uint32_t page = occ[id_order[p]].page;
-        std::uint32_t run_end = p;
-        while (run_end < end && occ[id_order[run_end]].page == page) ++run_end;
-        std::int32_t next = -1;
-        if (run_end < end) {
-          const std::uint32_t after = occ[id_order[run_end]].page;
-          if (index.pages[page] < index.pages[after]) next = static_cast<std::int32_t>(after);
-        }
-        for (std::uint32_t q = p; q < run_end; ++q) {
-          Occurrence& o = occ[id_order[q]];
-          o.next_page = next;
-          o.last_on_page = run_end - begin;
-        }
-        p = run_end;
-      }
-      continue;
-    }
-    // The general reading: the file's lines in id order, the word's own and
-    // the foreign ones merged, each searched for page names.
-    OccurrenceFileScan scan;
-    std::size_t f = foreign_begin;
-    for (std::uint32_t p = begin; p < end || f < next_foreign;) {
-      std::uint32_t at;
-      if (f < next_foreign && (p >= end || foreign[f].position < p)) {
-        at = foreign[f++].position;
-      } else {
-        at = p++;
-      }
-      const Occurrence& o = occ[id_order[at]];
-      line.clear();
-      append_record_line(line, {index.pages[o.page], pad_left(o.line, 10), pad_left(o.column, 6),
-                                index.spellings[o.spelling], index.words[o.word].id});
-      line.resize(line.size() - 2);  // the line end
-      scan.add_line(line);
-    }
-    for (std::uint32_t p = begin; p < end; ++p) {
-      Occurrence& o = occ[id_order[p]];
-      const std::string next = scan.next_page(index.pages[o.page]);
-      const auto hit = page_numbers.find(next);
-      o.next_page = hit == page_numbers.end() ? -1 : static_cast<std::int32_t>(hit->second);
-      o.last_on_page = static_cast<std::uint32_t>(scan.last_occurrence_on_page(index.pages[o.page]));
+    if (own_lines_only) {
+      settle_own_lines(b, begin, end);
+    } else {
+      settle_any_lines(b, begin, end, foreign.data() + foreign_begin, foreign.data() + f,
+                       page_numbers);
     }
   }
-  // The foreign lines count by their pages from here on.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> foreign_pages;  // word, page
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> foreign_pages;
   foreign_pages.reserve(foreign.size());
-  for (const ForeignLine& f : foreign) foreign_pages.emplace_back(f.word, occ[id_order[f.position]].page);
-  foreign = {};
-  ctx.screen.line("processed 30%");
+  for (const ForeignLine& line : foreign) {
+    foreign_pages.emplace_back(line.word, b.occ[b.id_order[line.position]].page);
+  }
+  return foreign_pages;
+}
 
-  // The position order: page, line, column.
+// The occurrences in position order: page, line, column.
+void order_by_position(IndexBuild& b, const ColumnOrder& columns) {
   std::vector<ColumnKey> column_keys;
   if (columns.any_long) {
-    column_keys.reserve(occ.size());
-    for (const Occurrence& o : occ) column_keys.push_back(columns.key(o.column));
+    column_keys.reserve(b.occ.size());
+    for (const Occurrence& o : b.occ) column_keys.push_back(columns.key(o.column));
   }
-  const auto column_key = [&](std::uint32_t i) -> ColumnKey {
-    return columns.any_long ? column_keys[i] : occ[i].column;
-  };
   const auto by_position = [&](std::uint32_t x, std::uint32_t y) {
-    const Occurrence& a = occ[x];
-    const Occurrence& b = occ[y];
-    if (a.page != b.page) return page_rank[a.page] < page_rank[b.page];
-    if (a.line != b.line) return a.line < b.line;
-    return column_key(x) < column_key(y);
+    const Occurrence& p = b.occ[x];
+    const Occurrence& q = b.occ[y];
+    if (p.page != q.page) return b.page_rank[p.page] < b.page_rank[q.page];
+    if (p.line != q.line) return p.line < q.line;
+    return columns.any_long ? column_keys[x] < column_keys[y] : p.column < q.column;
   };
-  std::vector<std::uint32_t> order(occ.size());
+  std::vector<std::uint32_t> order(b.occ.size());
   std::iota(order.begin(), order.end(), 0u);
-  if (!std::is_sorted(order.begin(), order.end(), by_position)) {
-    std::stable_sort(order.begin(), order.end(), by_position);
-    std::vector<Occurrence> sorted;
-    sorted.reserve(occ.size());
-    for (std::uint32_t i : order) sorted.push_back(occ[i]);
-    occ = std::move(sorted);
-  }
-  order = {};
-  column_keys = {};
+  if (std::is_sorted(order.begin(), order.end(), by_position)) return;
+  std::stable_sort(order.begin(), order.end(), by_position);
+  std::vector<Occurrence> sorted;
+  sorted.reserve(b.occ.size());
+  for (std::uint32_t i : order) sorted.push_back(b.occ[i]);
+  b.occ = std::move(sorted);
+}
 
-  // Page groups: the pages that hold words, in page order, file_count pages
-  // to a group; a group that has just filled up opens the next, which may
-  // stay empty.
+// Page groups: the pages that hold words, in page order, file_count pages to
+// a group; a group that has just filled up opens the next, which may stay
+// empty. The first page of all is never tested, so with file_count 1 every
+// page falls into group 1.
+void form_page_groups(WordIndex& index, const std::vector<Occurrence>& occ,
+                      std::int64_t file_count) {
   index.page_group.assign(index.pages.size(), -1);
   index.groups.emplace_back();
   std::int64_t in_group = 0;
-  bool first_page = true;
   for (std::size_t i = 0; i < occ.size(); ++i) {
     if (i > 0 && occ[i].page == occ[i - 1].page) continue;
     const std::uint32_t page = occ[i].page;
     index.groups.back().pages.push_back(page);
     index.page_group[page] = static_cast<std::int32_t>(index.groups.size() - 1);
     ++in_group;
-    if (!first_page && in_group == ctx.file_count) {
+    if (i > 0 && in_group == file_count) {
       index.groups.emplace_back();
       in_group = 0;
     }
-    first_page = false;
   }
   for (std::size_t i = 0, g = 0; g < index.groups.size(); ++g) {
     PageGroup& group = index.groups[g];
@@ -434,7 +455,6 @@ WordIndex build_word_index(RunContext& ctx) {
     while (i < occ.size() && index.page_group[occ[i].page] == static_cast<std::int32_t>(g)) ++i;
     group.end = i;
   }
-  ctx.group_count = static_cast<std::int64_t>(index.groups.size());
   for (const auto& group : index.groups) {
     for (std::uint32_t page : group.pages) index.sorted_page_list.push_back(index.pages[page]);
   }
@@ -443,17 +463,36 @@ WordIndex build_word_index(RunContext& ctx) {
     index.sorted_page_list.emplace_back();
   }
   std::sort(index.sorted_page_list.begin(), index.sorted_page_list.end());
+}
+
+}  // namespace
+
+WordIndex build_word_index(RunContext& ctx) {
+  Extraction extraction = extract_pages(ctx);
+  ctx.screen.line("processed 10%");
+  IndexBuild b;
+  rank_texts(b, extraction);
+  const ColumnOrder columns(b.occ);
+  number_occurrences(b, columns);
+  ctx.screen.line("processed 20%");
+  const auto foreign_pages = read_occurrence_files(b);
+  b.id_order = {};
+  ctx.screen.line("processed 30%");
+  order_by_position(b, columns);
+  WordIndex& index = b.index;
+  form_page_groups(index, b.occ, ctx.file_count);
+  ctx.group_count = static_cast<std::int64_t>(index.groups.size());
+  ctx.screen.line("processed 40%");
 
   // The home index counts: per group, the occurrence lines holding each id.
-  ctx.screen.line("processed 40%");
   index.word_id_counts.assign(index.groups.size(),
                               std::vector<std::uint32_t>(index.words.size(), 0));
-  for (const Occurrence& o : occ) ++index.word_id_counts[index.page_group[o.page]][o.word];
+  for (const Occurrence& o : b.occ) ++index.word_id_counts[index.page_group[o.page]][o.word];
   for (const auto& [word, page] : foreign_pages) {
     ++index.word_id_counts[index.page_group[page]][word];
   }
-  index.occurrences = std::move(occ);
-  return index;
+  index.occurrences = std::move(b.occ);
+  return std::move(index);
 }
 
 }  // namespace docbase
