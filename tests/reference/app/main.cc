@@ -1,7 +1,7 @@
 #include <string>
 
 #include "platform/posix_env.h"
-#include "app/run_sequence.h"
+#include "reference/app/run_sequence.h"
 
 int main(int argc, char** argv) {
   using namespace docbase;
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     auto fs = make_posix_file_system(current_directory());
     auto clock = make_posix_clock();
     Env env{*fs, *console, *clock};
-    status = run_program(env, default_build_settings(), invoked_path);
+    status = reference::run_program(env, default_build_settings(), invoked_path);
   } catch (...) {
     console->write("internal failure\n");
     status = 1;

@@ -1,14 +1,14 @@
-#include "app/run_sequence.h"
+#include "reference/app/run_sequence.h"
 
 #include <exception>
 
-#include "index/index.h"
-#include "pages/pages.h"
-#include "publish/publish.h"
+#include "reference/index/index.h"
+#include "reference/pages/pages.h"
+#include "reference/publish/publish.h"
 #include "run/dialogue.h"
 #include "workspace/workspace.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 void run_stages(RunContext& ctx) {
   ctx.shell.chcp();                 // 1
@@ -60,4 +60,4 @@ int run_program(Env& env, const BuildSettings& settings, const std::string& invo
   }
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

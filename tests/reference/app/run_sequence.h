@@ -7,7 +7,7 @@
 #include "platform/env.h"
 #include "run/context.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // Runs the whole sequence and returns the exit status: 0 for a finished run
 // or the user's "2", 1 for every failure stop.
@@ -16,4 +16,4 @@ int run_program(Env& env, const BuildSettings& settings, const std::string& invo
 // The stages in their order, on an existing context (ends by ProgramExit).
 [[noreturn]] void run_stages(RunContext& ctx);
 
-}  // namespace docbase
+}  // namespace docbase::reference

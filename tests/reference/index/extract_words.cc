@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
+#include "reference/index/index.h"
 #include "index/word_scan.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 #include "workspace/workspace.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -68,4 +68,4 @@ void extract_words(RunContext& ctx) {
   records.close();
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

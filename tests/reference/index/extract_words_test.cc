@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "index/index.h"
-#include "index/index_test_support.h"
+#include "reference/index/index.h"
+#include "reference/index/index_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::column_text;
@@ -90,4 +90,4 @@ TEST(ExtractWordsTest, NoPagesGiveAnEmptyWordList) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -9,13 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "index/index.h"
-#include "index/index_files.h"
-#include "index/page_buckets.h"
+#include "reference/index/index.h"
+#include "reference/index/index_files.h"
+#include "reference/index/page_buckets.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -97,4 +97,4 @@ void collect_group_lists(RunContext& ctx) {
   all_groups.close();
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

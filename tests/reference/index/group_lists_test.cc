@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
-#include "index/index_test_support.h"
-#include "index/page_buckets.h"
+#include "reference/index/index.h"
+#include "reference/index/index_test_support.h"
+#include "reference/index/page_buckets.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::column_text;
@@ -119,4 +119,4 @@ TEST(BucketFilesTest, LinesKeepTheirOrderAcrossFlushes) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

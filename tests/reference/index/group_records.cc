@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
-#include "index/index_files.h"
-#include "index/occurrence_files.h"
-#include "index/page_buckets.h"
+#include "reference/index/index.h"
+#include "reference/index/index_files.h"
+#include "reference/index/occurrence_files.h"
+#include "reference/index/page_buckets.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -257,4 +257,4 @@ void write_group_records(RunContext& ctx) {
   for (const std::string& name : stage.next_files) ctx.fs.remove_file(name);
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
-#include "index/index_test_support.h"
+#include "reference/index/index.h"
+#include "reference/index/index_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -148,4 +148,4 @@ TEST(WriteGroupRecordsTest, EmptyIndexGivesEmptyRecordFiles) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

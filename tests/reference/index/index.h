@@ -4,7 +4,7 @@
 
 #include "run/context.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // "processed 1%": wrd_01.txt and the extraction logs.
 void extract_words(RunContext& ctx);
@@ -19,4 +19,4 @@ void collect_group_lists(RunContext& ctx);
 // Group record files wrd_24_G.txt and the occurrence files.
 void write_group_records(RunContext& ctx);
 
-}  // namespace docbase
+}  // namespace docbase::reference

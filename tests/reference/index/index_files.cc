@@ -1,8 +1,8 @@
-#include "index/index_files.h"
+#include "reference/index/index_files.h"
 
 #include "run/strings.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 std::string numbered_file(std::string_view prefix, std::int64_t number) {
   return std::string(prefix) + to_text(number) + ".txt";
@@ -66,4 +66,4 @@ void copy_or_fail(FileSystem& fs, std::string_view from, std::string_view to) {
   throw WriteFailure(std::string(to), reason);
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

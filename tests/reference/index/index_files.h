@@ -13,7 +13,7 @@
 
 #include "platform/env.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // Lets sets and maps keyed by std::string be searched with a string_view.
 struct TextHash {
@@ -43,4 +43,4 @@ std::vector<std::string_view> split_record_line(std::string_view line);
 // the run.
 void copy_or_fail(FileSystem& fs, std::string_view from, std::string_view to);
 
-}  // namespace docbase
+}  // namespace docbase::reference

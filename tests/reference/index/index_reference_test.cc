@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
-#include "index/index_test_support.h"
-#include "index/occurrence_files.h"
+#include "reference/index/index.h"
+#include "reference/index/index_test_support.h"
+#include "reference/index/occurrence_files.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -203,4 +203,4 @@ TEST(IndexReferenceTest, FastStagesMatchThePlainReadingOnRandomBases) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -7,12 +7,16 @@
 #include <string_view>
 #include <vector>
 
-#include "index/index_files.h"
+#include "reference/index/index_files.h"
 #include "platform/env.h"
 #include "run/strings.h"
 #include "run/text_files.h"
+#include "support/test_env.h"
 
-namespace docbase::testing {
+namespace docbase::reference::testing {
+
+// The shared test environment (TestEnv, TempDir) keeps serving here.
+using namespace ::docbase::testing;
 
 // The lines, each ended by CR LF.
 inline std::string crlf(std::initializer_list<std::string_view> lines) {
@@ -52,4 +56,4 @@ inline std::vector<std::vector<std::string>> file_records(FileSystem& fs, std::s
 inline std::string line_text(std::int64_t n) { return pad_left(n, 10); }
 inline std::string column_text(std::int64_t n) { return pad_left(n, 6); }
 
-}  // namespace docbase::testing
+}  // namespace docbase::reference::testing

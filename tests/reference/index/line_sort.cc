@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
-#include "index/index_files.h"
-#include "index/line_sort.h"
+#include "reference/index/index.h"
+#include "reference/index/index_files.h"
+#include "reference/index/line_sort.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -236,4 +236,4 @@ void sort_lines(RunContext& ctx) {
   copy_or_fail(ctx.fs, kMergeOutput, ctx.sort_output);
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace docbase {
+namespace docbase::reference {
 
 // Lines held in memory and written per chunk file.
 inline constexpr std::size_t kChunkLines = 2000;
 // The most chunk files merged in one pass.
 inline constexpr std::int64_t kFileMax = 50;
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,4 +1,4 @@
-#include "index/line_sort.h"
+#include "reference/index/line_sort.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
-#include "index/index_test_support.h"
+#include "reference/index/index.h"
+#include "reference/index/index_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -189,4 +189,4 @@ TEST(LineSortTest, FailureStops) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

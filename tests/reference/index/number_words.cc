@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
+#include "reference/index/index.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -119,4 +119,4 @@ void number_words(RunContext& ctx) {
   ctx.screen.line("processed 30%");
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "index/index.h"
-#include "index/index_test_support.h"
+#include "reference/index/index.h"
+#include "reference/index/index_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::column_text;
@@ -134,4 +134,4 @@ TEST(NumberWordsTest, EmptyWordListLeavesOneEmptyRecordThatLaterStepsDrop) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

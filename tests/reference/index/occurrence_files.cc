@@ -1,11 +1,11 @@
-#include "index/occurrence_files.h"
+#include "reference/index/occurrence_files.h"
 
 #include <algorithm>
 
-#include "index/index_files.h"
+#include "reference/index/index_files.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -83,4 +83,4 @@ OccurrenceFileScan scan_occurrence_file(FileSystem& fs, std::string_view path) {
   return scan;
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

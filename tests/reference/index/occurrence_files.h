@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "index/index_files.h"
+#include "reference/index/index_files.h"
 #include "platform/env.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 
 class OccurrenceFileScan {
@@ -64,4 +64,4 @@ OccurrenceFileScan scan_occurrence_file(FileSystem& fs, std::string_view path);
 // once, in order of first occurrence.
 void numbered_page_names_in(std::string_view line, std::vector<std::string_view>* names);
 
-}  // namespace docbase
+}  // namespace docbase::reference

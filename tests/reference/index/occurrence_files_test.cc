@@ -1,14 +1,14 @@
-#include "index/occurrence_files.h"
+#include "reference/index/occurrence_files.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "index/index_test_support.h"
+#include "reference/index/index_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::record;
@@ -73,4 +73,4 @@ TEST(OccurrenceFileScanTest, NumberedPageNamesInALine) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

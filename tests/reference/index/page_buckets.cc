@@ -1,8 +1,8 @@
-#include "index/page_buckets.h"
+#include "reference/index/page_buckets.h"
 
 #include <utility>
 
-namespace docbase {
+namespace docbase::reference {
 
 BucketFiles::BucketFiles(FileSystem& fs, std::vector<std::string> file_names,
                          std::size_t memory_cap)
@@ -27,4 +27,4 @@ void BucketFiles::flush() {
   buffered_ = 0;
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -11,7 +11,7 @@
 
 #include "platform/env.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 class BucketFiles {
  public:
@@ -33,4 +33,4 @@ class BucketFiles {
   std::size_t buffered_ = 0;
 };
 
-}  // namespace docbase
+}  // namespace docbase::reference

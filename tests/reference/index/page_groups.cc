@@ -4,12 +4,12 @@
 #include <string>
 #include <unordered_set>
 
-#include "index/index.h"
-#include "index/index_files.h"
+#include "reference/index/index.h"
+#include "reference/index/index_files.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 void form_page_groups(RunContext& ctx) {
   TextReader records(ctx.fs, "wrd_07.txt");
@@ -50,4 +50,4 @@ void form_page_groups(RunContext& ctx) {
   sort_lines(ctx);
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

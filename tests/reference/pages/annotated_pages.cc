@@ -1,4 +1,4 @@
-#include "pages/annotated_pages.h"
+#include "reference/pages/annotated_pages.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include "pages/last_occurrence.h"
-#include "pages/navigation.h"
-#include "pages/page_pieces.h"
-#include "pages/pages.h"
+#include "reference/pages/last_occurrence.h"
+#include "reference/pages/navigation.h"
+#include "reference/pages/page_pieces.h"
+#include "reference/pages/pages.h"
 #include "run/strings.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -234,4 +234,4 @@ void annotate_group(RunContext& ctx, std::int64_t g) {
   }
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

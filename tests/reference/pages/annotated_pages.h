@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace docbase {
+namespace docbase::reference {
 
 // The body-line test, on the lowered line: some "<" comes before the first
 // "body", and the "<" that decides (the first one from the byte before
@@ -13,4 +13,4 @@ namespace docbase {
 // navigation block go before a page's first such line.
 bool is_body_line(std::string_view line);
 
-}  // namespace docbase
+}  // namespace docbase::reference

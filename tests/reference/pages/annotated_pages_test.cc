@@ -1,11 +1,11 @@
-#include "pages/annotated_pages.h"
+#include "reference/pages/annotated_pages.h"
 
 #include <gtest/gtest.h>
 
-#include "pages/annotation_fixture.h"
-#include "pages/pages.h"
+#include "reference/pages/annotation_fixture.h"
+#include "reference/pages/pages.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -353,4 +353,4 @@ TEST(PrepareAnnotationStage, EmptiesAnExistingFolderFirst) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

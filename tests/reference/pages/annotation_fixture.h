@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "pages/pages_test_support.h"
+#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase::testing {
+namespace docbase::reference::testing {
 
 struct Occurrence {
   std::string page;
@@ -56,4 +56,4 @@ inline void write_occurrence_files(TestEnv& t, std::vector<Occurrence> all) {
   for (const auto& [id, text] : files) t.dir.write(id + ".txt", text);
 }
 
-}  // namespace docbase::testing
+}  // namespace docbase::reference::testing

@@ -1,9 +1,9 @@
-#include "pages/content_list.h"
+#include "reference/pages/content_list.h"
 
-#include "pages/page_pieces.h"
+#include "reference/pages/page_pieces.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 void write_content_list(RunContext& ctx) {
   TextWriter list(ctx.fs, "files_list.htm");
@@ -27,4 +27,4 @@ void write_content_list(RunContext& ctx) {
   list.close();
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -4,9 +4,9 @@
 
 #include "run/context.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // Writes files_list.htm whole (again in every group pass).
 void write_content_list(RunContext& ctx);
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,11 +1,11 @@
-#include "pages/content_list.h"
+#include "reference/pages/content_list.h"
 
 #include <gtest/gtest.h>
 
-#include "pages/pages_test_support.h"
+#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -47,4 +47,4 @@ TEST(ContentList, RewrittenWholeEachTimeAndWithoutAListNoLinks) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,16 +1,16 @@
-#include "pages/home_index.h"
+#include "reference/pages/home_index.h"
 
 #include <algorithm>
 #include <map>
 #include <vector>
 
-#include "index/index.h"
-#include "pages/page_pieces.h"
-#include "pages/pages.h"
+#include "reference/index/index.h"
+#include "reference/pages/page_pieces.h"
+#include "reference/pages/pages.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -180,4 +180,4 @@ void build_home_index(RunContext& ctx) {
   index.close();
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -12,7 +12,7 @@
 
 #include "platform/env.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // True for "id" followed by one or more digits: the form of every word id.
 bool is_word_id(std::string_view text);
@@ -23,4 +23,4 @@ bool is_word_id(std::string_view text);
 std::optional<std::unordered_map<std::string, std::int64_t>> count_lines_containing_ids(
     FileSystem& fs, std::string_view path, const std::unordered_set<std::string>& ids);
 
-}  // namespace docbase
+}  // namespace docbase::reference

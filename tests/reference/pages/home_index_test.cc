@@ -1,14 +1,14 @@
-#include "pages/home_index.h"
+#include "reference/pages/home_index.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "pages/pages.h"
-#include "pages/pages_test_support.h"
+#include "reference/pages/pages.h"
+#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -208,4 +208,4 @@ TEST(CountTable, WordIdForm) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,15 +1,15 @@
-#include "pages/keyword_index.h"
+#include "reference/pages/keyword_index.h"
 
 #include <optional>
 #include <string>
 
-#include "pages/content_list.h"
-#include "pages/page_pieces.h"
-#include "pages/pages.h"
-#include "pages/search_page.h"
+#include "reference/pages/content_list.h"
+#include "reference/pages/page_pieces.h"
+#include "reference/pages/pages.h"
+#include "reference/pages/search_page.h"
 #include "run/strings.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -85,4 +85,4 @@ void index_group(RunContext& ctx, std::int64_t g) {
   write_search_page(ctx, g);
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,13 +1,13 @@
-#include "pages/keyword_index.h"
+#include "reference/pages/keyword_index.h"
 
 #include <gtest/gtest.h>
 
-#include "pages/page_pieces.h"
-#include "pages/pages.h"
-#include "pages/pages_test_support.h"
+#include "reference/pages/page_pieces.h"
+#include "reference/pages/pages.h"
+#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -187,4 +187,4 @@ TEST(IndexGroup, WholeKeywordIndexPage) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

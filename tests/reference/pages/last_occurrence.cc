@@ -1,11 +1,11 @@
-#include "pages/last_occurrence.h"
+#include "reference/pages/last_occurrence.h"
 
 #include <algorithm>
 #include <functional>
 
 #include "run/strings.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -203,4 +203,4 @@ std::int64_t GroupLastOccurrences::value(std::string_view word_id) {
   return result;
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

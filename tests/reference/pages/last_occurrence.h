@@ -18,7 +18,7 @@
 #include "platform/env.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // The literal rule, one read of word_id + ".txt": the line number of the
 // last line of the first run of lines containing page; the number of lines
@@ -67,4 +67,4 @@ struct GroupLastOccurrences {
   std::unordered_map<std::string, std::int64_t> page_values;  // id -> value
 };
 
-}  // namespace docbase
+}  // namespace docbase::reference

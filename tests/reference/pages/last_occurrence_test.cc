@@ -1,4 +1,4 @@
-#include "pages/last_occurrence.h"
+#include "reference/pages/last_occurrence.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <map>
 #include <random>
 
-#include "pages/pages_test_support.h"
+#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -188,4 +188,4 @@ TEST(GroupLastOccurrences, AKeyWordListThatDoesNotMatchFallsBackToTheFiles) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

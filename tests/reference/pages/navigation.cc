@@ -1,8 +1,8 @@
-#include "pages/navigation.h"
+#include "reference/pages/navigation.h"
 
 #include "run/strings.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 SortedPageList read_sorted_page_list(FileSystem& fs) {
   SortedPageList list;
@@ -64,4 +64,4 @@ void write_link_group(RunContext& ctx, TextWriter& page, const GroupRecord& reco
   page.write_line("<span id=\"" + id + "_" + record.occurrence + "\"></span>");
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

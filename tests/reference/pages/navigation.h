@@ -10,7 +10,7 @@
 #include "run/context.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 enum class NavigationVariant {
   top,        // before the body line
@@ -59,4 +59,4 @@ bool link_group_wanted(const RunContext& ctx, const GroupRecord& record);
 void write_link_group(RunContext& ctx, TextWriter& page, const GroupRecord& record,
                       std::int64_t group, std::int64_t last_on_page);
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,11 +1,11 @@
-#include "pages/navigation.h"
+#include "reference/pages/navigation.h"
 
 #include <gtest/gtest.h>
 
-#include "pages/pages_test_support.h"
+#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -121,4 +121,4 @@ TEST(LinkGroup, PagesListAndFindWordOffWriteNothing) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

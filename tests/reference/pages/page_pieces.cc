@@ -1,8 +1,8 @@
-#include "pages/page_pieces.h"
+#include "reference/pages/page_pieces.h"
 
 #include "run/strings.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 std::string charset_line(const RunContext& ctx) {
   return "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + ctx.code_page +
@@ -98,4 +98,4 @@ void write_highlight_script(RunContext& ctx, TextWriter& page) {
   page.write_line("</script>");
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

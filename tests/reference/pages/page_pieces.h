@@ -8,7 +8,7 @@
 #include "run/context.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // The eleven head lines up to "<body>", around the given title line.
 void write_page_head(RunContext& ctx, TextWriter& page, std::string_view title_line);
@@ -29,4 +29,4 @@ std::string charset_line(const RunContext& ctx);
 // "<br> <a href="http://info">http://info</a>".
 std::string maker_link_line(const RunContext& ctx);
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,12 +1,12 @@
-#include "pages/page_pieces.h"
+#include "reference/pages/page_pieces.h"
 
 #include <gtest/gtest.h>
 
-#include "pages/pages_test_support.h"
+#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 #include "workspace/workspace.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -104,4 +104,4 @@ TEST(HighlightScript, WithoutFindWordTenLinesAndNoDisplayRule) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -6,7 +6,7 @@
 
 #include "run/context.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // "processed 50%" and the wrd_24 folder.
 void prepare_annotation_stage(RunContext& ctx);
@@ -17,4 +17,4 @@ void index_group(RunContext& ctx, std::int64_t g);
 // "processed 60%" to "processed 80%": index.htm.
 void build_home_index(RunContext& ctx);
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,14 +1,14 @@
-#include "pages/search_page.h"
+#include "reference/pages/search_page.h"
 
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "pages/page_pieces.h"
+#include "reference/pages/page_pieces.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -141,4 +141,4 @@ void write_search_page(RunContext& ctx, std::int64_t group) {
   page.close();
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -9,7 +9,7 @@
 
 #include "run/context.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 void write_search_page(RunContext& ctx, std::int64_t group);
 
@@ -20,4 +20,4 @@ void write_search_page(RunContext& ctx, std::int64_t group);
 std::string select_query_words(RunContext& ctx, std::string_view word_list,
                                std::int64_t length_before_last);
 
-}  // namespace docbase
+}  // namespace docbase::reference

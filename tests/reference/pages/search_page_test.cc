@@ -1,11 +1,11 @@
-#include "pages/search_page.h"
+#include "reference/pages/search_page.h"
 
 #include <gtest/gtest.h>
 
-#include "pages/pages_test_support.h"
+#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::crlf;
@@ -165,4 +165,4 @@ TEST(SearchPage, TheSameInputGivesTheSamePageInEveryRun) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference

@@ -1,6 +1,6 @@
 // Publication: the document base is copied into an emptied htm_out, every
 // working file and folder is removed, and the results screen ends the run.
-#include "publish/publish.h"
+#include "reference/publish/publish.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "run/text_files.h"
 #include "workspace/workspace.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 namespace {
 
@@ -88,4 +88,4 @@ void publish_and_clean(RunContext& ctx) {
   any_key_stop(ctx, 0);
 }
 
-}  // namespace docbase
+}  // namespace docbase::reference

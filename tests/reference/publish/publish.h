@@ -4,9 +4,9 @@
 
 #include "run/context.h"
 
-namespace docbase {
+namespace docbase::reference {
 
 // "processed 90%" and "processed 100%"; ends the program after any key.
 [[noreturn]] void publish_and_clean(RunContext& ctx);
 
-}  // namespace docbase
+}  // namespace docbase::reference

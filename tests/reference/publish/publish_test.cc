@@ -1,4 +1,4 @@
-#include "publish/publish.h"
+#include "reference/publish/publish.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/test_env.h"
 
-namespace docbase {
+namespace docbase::reference {
 namespace {
 
 using testing::TestEnv;
@@ -108,4 +108,4 @@ TEST(PublishTest, CreatesAMissingHtmOutAndPublishesNoPagesWithoutTheirListing) {
 }
 
 }  // namespace
-}  // namespace docbase
+}  // namespace docbase::reference
