@@ -66,13 +66,19 @@ const std::vector<std::string> kSpecials = {
 
 class Writer {
  public:
-  Writer(Draw& draw, int vocabulary_size, bool long_words)
+  Writer(Draw& draw, int vocabulary_size, int page_count, bool long_words)
       : draw_(draw), long_words_(long_words) {
     std::set<int> chosen;
     while (static_cast<int>(chosen.size()) < vocabulary_size) {
       chosen.insert(draw_.below(static_cast<int>(kWords.size())));
     }
     for (int i : chosen) vocabulary_.push_back(kWords[static_cast<std::size_t>(i)]);
+    // A few words naming pages of the collection come back on several
+    // pages, the page they name among them.
+    for (int i = draw_.between(1, 3); i > 0; --i) {
+      const std::string name = "page_" + padded(draw_.between(1, page_count), 2) + ".htm";
+      page_words_.push_back(draw_.chance(70) ? name : "x" + name + "y");
+    }
   }
 
   // A word of the collection's vocabulary in one of its letter cases.
@@ -92,8 +98,10 @@ class Writer {
     return word;
   }
 
+  // Ids are numbered by the sorted occurrence records, so the ids of the
+  // collection's words lie anywhere below the number of its records.
   std::string id_word() {
-    const std::string id = padded(draw_.below(static_cast<int>(vocabulary_.size()) + 12), 8);
+    const std::string id = padded(draw_.chance(50) ? draw_.below(40) : draw_.below(600), 8);
     switch (draw_.below(8)) {
       case 0: return "x" + ("id" + id) + "y";
       case 1: return "ID" + id;
@@ -106,6 +114,7 @@ class Writer {
   }
 
   std::string page_word() {
+    if (draw_.chance(60)) return draw_.pick(page_words_);
     const int n = draw_.between(1, 8);
     switch (draw_.below(8)) {
       case 0: return "x" + ("page_" + padded(n, 2)) + ".htmy";
@@ -203,9 +212,9 @@ class Writer {
   std::string token() {
     const int kind = draw_.below(1000);
     if (long_words_ && kind < 15) return long_word();
-    if (kind < 450) return vocabulary_word();
-    if (kind < 530) return draw_.pick(kShortWords);
-    if (kind < 580) return id_word();
+    if (kind < 430) return vocabulary_word();
+    if (kind < 510) return draw_.pick(kShortWords);
+    if (kind < 570) return id_word();
     if (kind < 620) return page_word();
     if (kind < 660) return quoted_word();
     if (kind < 690) return comma_word();
@@ -330,6 +339,7 @@ class Writer {
   Draw& draw_;
   bool long_words_;
   std::vector<std::string> vocabulary_;
+  std::vector<std::string> page_words_;
 };
 
 const std::vector<std::string> kNames = {
@@ -348,9 +358,9 @@ Collection make_collection(std::uint64_t seed, int number) {
   const bool long_words = number % 47 == 7;
   const bool million_line = number % 145 == 41;
 
-  Writer writer(draw, draw.between(3, 25), long_words);
   const int size_kind = draw.below(10);
   const int text_count = size_kind < 3 ? 1 : size_kind < 6 ? 2 : size_kind < 8 ? 3 : draw.between(4, 7);
+  Writer writer(draw, draw.between(3, 25), text_count + 1, long_words);
   std::set<std::string> names;
   for (int i = 0; i < text_count; ++i) {
     std::string name = draw.chance(60) ? draw.pick(kNames) : "t" + std::to_string(i) + ".txt";
