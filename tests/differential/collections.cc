@@ -363,7 +363,10 @@ Collection make_collection(std::uint64_t seed, int number) {
   Writer writer(draw, draw.between(3, 25), text_count + 1, long_words);
   std::set<std::string> names;
   for (int i = 0; i < text_count; ++i) {
-    std::string name = draw.chance(60) ? draw.pick(kNames) : "t" + std::to_string(i) + ".txt";
+    // The texts of the rare collections keep plain names, so that their
+    // runs get as far as the document base.
+    const bool plain = long_words || million_line || !draw.chance(60);
+    std::string name = plain ? "t" + std::to_string(i) + ".txt" : draw.pick(kNames);
     if (!names.insert(name).second) continue;
     std::string contents;
     const int content_kind = draw.below(100);
@@ -378,6 +381,7 @@ Collection make_collection(std::uint64_t seed, int number) {
     c.texts.push_back({name, contents});
   }
   c.traits = std::to_string(c.texts.size()) + (c.texts.size() == 1 ? " file" : " files");
+  c.rare = long_words || million_line;
   if (long_words) c.traits += ", words near the length limit";
   if (million_line) c.traits += ", a line of more than a million bytes";
 

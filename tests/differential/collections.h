@@ -22,6 +22,7 @@ struct Collection {
   std::vector<Text> texts;  // the files of txt_in
   std::string input;        // standard input: the destination line
   std::string traits;       // what the collection was made to meet, for messages
+  bool rare = false;        // long words or a long line: must reach the document base
 };
 
 // The same seed and number give the same collection on every machine.

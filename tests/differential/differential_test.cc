@@ -71,7 +71,7 @@ std::string mask_listing_times(std::string text) {
   constexpr std::size_t kWidth = 20;
   for (std::size_t at = text.find('/'); at != std::string::npos && at + kWidth <= text.size() + 2;
        at = text.find('/', at + 1)) {
-    if (at < 2) continue;
+    if (at < 2 || text[at + 3] != '/') continue;
     const std::string candidate = text.substr(at - 2, kWidth);
     if (e2e::digits_with_separators(candidate, "99/99/9999  99:99 AM") ||
         e2e::digits_with_separators(candidate, "99/99/9999  99:99 PM")) {
@@ -227,9 +227,11 @@ TEST_P(Differential, ProgramLeavesWhatTheReferenceLeaves) {
     const Outcome reference = run_collection(reference_run, staged_builds().reference(), c);
     const Outcome program = run_collection(program_run, staged_builds().program(), c);
     ++collections;
-    if (reference.result.exit_status == 0 && reference.entries.contains("htm_out/index.htm")) {
-      ++finished;
-    }
+    const bool reached_the_end =
+        reference.result.exit_status == 0 && reference.entries.contains("htm_out/index.htm");
+    if (reached_the_end) ++finished;
+    EXPECT_TRUE(reached_the_end || !c.rare)
+        << "collection " << number << " (" << c.traits << ") stopped before the document base";
     const auto found = differences(reference, program);
     if (found.empty()) continue;
     std::string message = "collection " + std::to_string(number) + " of seed " +
