@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::RunDirectory;
 using e2e::RunResult;
+using e2e::mask_date_time;
 
 const char kDestination[] = "www.dest.example\n";
 
@@ -40,43 +41,6 @@ std::string with_crlf(const std::string& lf_text) {
   for (char c : lf_text) {
     if (c == '\n') out += '\r';
     out += c;
-  }
-  return out;
-}
-
-bool digits_with_separators(const std::string& text, const std::string& layout) {
-  if (text.size() != layout.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (layout[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i]))
-                         : text[i] != layout[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Replaces the values of the date and time lines by fixed placeholders when
-// they have the expected digit layout; anything else is left for the
-// comparison to show.
-std::string mask_date_time(const std::string& text) {
-  static const std::string kDate = "Date (mm-dd-yy) = ";
-  static const std::string kTime = "Time (h:m:s)    = ";
-  std::string out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    std::string line = text.substr(start, (end == std::string::npos ? text.size() : end) - start);
-    if (line.starts_with(kDate) &&
-        digits_with_separators(line.substr(kDate.size()), "99-99-9999<br>")) {
-      line = kDate + "MM-DD-YYYY<br>";
-    } else if (line.starts_with(kTime) &&
-               digits_with_separators(line.substr(kTime.size()), "99:99:99<br>")) {
-      line = kTime + "hh:mm:ss<br>";
-    }
-    out += line;
-    if (end == std::string::npos) break;
-    out += "\r\n";
-    start = end + 2;
   }
   return out;
 }

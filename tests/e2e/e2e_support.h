@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -172,6 +173,16 @@ class RunDirectory {
     std::filesystem::permissions(target, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
   }
+  // Puts a staged executable (another build, such as the reference) in
+  // under the program's file name, which the tool checks and the renaming
+  // screen look at: a hard link where the file system allows one, else a
+  // copy. The staged file must be executable and must not change.
+  void link_program_from(const std::string& staged) const {
+    const std::filesystem::path target = std::filesystem::path(path()) / program_file_name();
+    std::error_code error;
+    std::filesystem::create_hard_link(staged, target, error);
+    if (error) std::filesystem::copy_file(staged, target);
+  }
   // A text in txt_in (the folder is made with the first one).
   void add_input(const std::string& name, const std::string& contents) const {
     dir_.write("txt_in/" + name, contents);
@@ -199,5 +210,42 @@ class RunDirectory {
  private:
   testing::TempDir dir_;
 };
+
+inline bool digits_with_separators(const std::string& text, const std::string& layout) {
+  if (text.size() != layout.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (layout[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                         : text[i] != layout[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Replaces the values of the date and time lines by fixed placeholders when
+// they have the expected digit layout; anything else is left for the
+// comparison to show.
+inline std::string mask_date_time(const std::string& text) {
+  static const std::string kDate = "Date (mm-dd-yy) = ";
+  static const std::string kTime = "Time (h:m:s)    = ";
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    std::string line = text.substr(start, (end == std::string::npos ? text.size() : end) - start);
+    if (line.starts_with(kDate) &&
+        digits_with_separators(line.substr(kDate.size()), "99-99-9999<br>")) {
+      line = kDate + "MM-DD-YYYY<br>";
+    } else if (line.starts_with(kTime) &&
+               digits_with_separators(line.substr(kTime.size()), "99:99:99<br>")) {
+      line = kTime + "hh:mm:ss<br>";
+    }
+    out += line;
+    if (end == std::string::npos) break;
+    out += "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
 
 }  // namespace docbase::e2e

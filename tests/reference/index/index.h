@@ -1,0 +1,22 @@
+// The word index: extraction, the line sort, word ids, page groups, group
+// lists and group records.
+#pragma once
+
+#include "run/context.h"
+
+namespace docbase::reference {
+
+// "processed 1%": wrd_01.txt and the extraction logs.
+void extract_words(RunContext& ctx);
+// Sorts ctx.sort_input into ctx.sort_output on disk.
+void sort_lines(RunContext& ctx);
+// "processed 10%" to "processed 30%": wrd_01_01.txt to wrd_08.txt.
+void number_words(RunContext& ctx);
+// Group page lists, group_page_all_sort.txt and ctx.group_count.
+void form_page_groups(RunContext& ctx);
+// "processed 40%": wrd_10_ to wrd_15 lists.
+void collect_group_lists(RunContext& ctx);
+// Group record files wrd_24_G.txt and the occurrence files.
+void write_group_records(RunContext& ctx);
+
+}  // namespace docbase::reference

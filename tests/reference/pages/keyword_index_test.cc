@@ -1,0 +1,190 @@
+#include "reference/pages/keyword_index.h"
+
+#include <gtest/gtest.h>
+
+#include "reference/pages/page_pieces.h"
+#include "reference/pages/pages.h"
+#include "reference/pages/pages_test_support.h"
+#include "support/test_env.h"
+
+namespace docbase::reference {
+namespace {
+
+using testing::crlf;
+using testing::read_lines;
+using testing::record;
+using testing::TestEnv;
+
+std::string keyword_record(const std::string& id, const std::string& page, int line,
+                           const std::string& word, int number) {
+  return record({id, page, testing::line_text(line), testing::column_text(1), word, id,
+                 std::to_string(number)});
+}
+
+std::string entries(TestEnv& t, int group) {
+  {
+    TextWriter page(*t.fs, "entries.htm");
+    write_keyword_entries(t.ctx, page, group);
+    page.close();
+  }
+  return t.dir.read("entries.htm");
+}
+
+TEST(KeywordEntries, OneRecordIsOneShortEntry) {
+  TestEnv t;
+  t.ctx.target_site = "www.example.com";
+  t.dir.write("wrd_14_1.txt", keyword_record("id00000004", "page_02.htm", 3, "Word", 7));
+  EXPECT_EQ(entries(t, 1),
+            crlf({"<a href=\"page_02.htm#id00000004\" id=\"id00000004\">Word</a>&nbsp;&nbsp;"
+                  "&nbsp; (page_02.htm, 1)<br>"}));
+  EXPECT_EQ(t.ctx.promotion_counter, 0);
+}
+
+TEST(KeywordEntries, FullEntriesCountTheirRecordsAndTheLastIsShort) {
+  TestEnv t;
+  t.ctx.target_site = "www.example.com";
+  t.dir.write("wrd_14_2.txt",
+              keyword_record("id00000004", "page_02.htm", 3, "Tom&Jerry's", 5) +
+                  keyword_record("id00000004", "page_02.htm", 4, "tom&jerry's", 6) +
+                  keyword_record("id00000004", "page_02.htm", 9, "TOM&JERRY'S", 7) +
+                  keyword_record("id00000004", "page_03.htm", 1, "tom&jerry's", 8) +
+                  keyword_record("id00000009", "page_03.htm", 2, "zeta", 1));
+  EXPECT_EQ(
+      entries(t, 2),
+      crlf({"<br>",
+            "<a href=\"page_02.htm#id00000004\" id=\"id00000004\">Tom&Jerry's</a>"
+            "&nbsp;&nbsp;&nbsp; (page_02.htm, 3)",
+            "&nbsp;&nbsp;<a href=\"s_2.htm#id00000004_5\">s_2</a>",
+            "&nbsp;&nbsp;<a href=\"index.htm#id00000004\"> index</a>",
+            "&nbsp;&nbsp; <a href=\"http://www.google.com/search?q=Tom&Jerry's "
+            "site:www.example.com\"> www.example.com</a>",
+            "<br>",
+            "<a href=\"page_03.htm#id00000004\" id=\"id00000004\">tom&jerry's</a>"
+            "&nbsp;&nbsp;&nbsp; (page_03.htm, 1)",
+            "&nbsp;&nbsp;<a href=\"s_2.htm#id00000004_8\">s_2</a>",
+            "&nbsp;&nbsp;<a href=\"index.htm#id00000004\"> index</a>",
+            "&nbsp;&nbsp; <a href=\"http://www.google.com/search?q=tom&jerry's "
+            "site:www.example.com\"> www.example.com</a>",
+            "<a href=\"page_03.htm#id00000009\" id=\"id00000009\">zeta</a>"
+            "&nbsp;&nbsp;&nbsp; (page_03.htm, 1)<br>"}));
+  EXPECT_EQ(t.ctx.promotion_counter, 2);
+}
+
+TEST(KeywordEntries, NoWebSearchLineWithoutATargetSiteAndNothingWithoutRecords) {
+  TestEnv t;
+  t.dir.write("wrd_14_1.txt", keyword_record("id00000001", "page_01.htm", 1, "one", 1) +
+                                  keyword_record("id00000002", "page_01.htm", 1, "two", 1));
+  const std::string text = entries(t, 1);
+  EXPECT_EQ(text.find("site:"), std::string::npos);
+  EXPECT_EQ(read_lines(*t.fs, "entries.htm").size(), 5u);
+  t.dir.write("wrd_14_1.txt", "");
+  EXPECT_EQ(entries(t, 1), "");
+  EXPECT_EQ(entries(t, 3), "");  // no list at all
+}
+
+// n entries of distinct words on one page, the last one short.
+std::string keyword_list(int entries) {
+  std::string text;
+  for (int i = 0; i < entries; ++i) {
+    text += keyword_record("id" + pad_left(i, 8, '0'), "page_01.htm", 1, "w" + std::to_string(i), 1);
+  }
+  return text;
+}
+
+TEST(KeywordEntries, PromotionBlockAfterThe101stFullEntryOfTheRun) {
+  TestEnv t;
+  t.ctx.target_site = "www.example.com";
+  t.dir.write("wrd_14_1.txt", keyword_list(61));  // 60 full entries
+  t.dir.write("wrd_14_2.txt", keyword_list(42));  // 41 full entries
+  const std::string first = entries(t, 1);
+  EXPECT_EQ(first.find("PROMOTE"), std::string::npos);
+  EXPECT_EQ(t.ctx.promotion_counter, 60);
+
+  entries(t, 2);
+  const auto lines = read_lines(*t.fs, "entries.htm");
+  // Each full entry is five lines; the 41st ends at line 205.
+  ASSERT_EQ(lines.size(), 41u * 5 + 16 + 1 + 1);
+  EXPECT_EQ(lines[204], "&nbsp;&nbsp; <a href=\"http://www.google.com/search?q=w40 "
+                        "site:www.example.com\"> www.example.com</a>");
+  {
+    TextWriter page(*t.fs, "promotion.htm");
+    write_promotion_lines(t.ctx, page);
+    page.close();
+  }
+  const auto expected = read_lines(*t.fs, "promotion.htm");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 205, lines.begin() + 221), expected);
+  EXPECT_EQ(lines[221], "<br>");
+  EXPECT_EQ(lines[222], "<a href=\"page_01.htm#id00000041\" id=\"id00000041\">w41</a>"
+                        "&nbsp;&nbsp;&nbsp; (page_01.htm, 1)<br>");
+  EXPECT_EQ(t.ctx.promotion_counter, 0);
+}
+
+TEST(KeywordEntries, TheCounterRunsOnAndShortEntriesDoNotCount) {
+  TestEnv t;
+  t.ctx.promotion_counter = 99;
+  t.dir.write("wrd_14_1.txt", keyword_list(2));  // one full entry, one short
+  EXPECT_EQ(entries(t, 1).find("PROMOTE"), std::string::npos);
+  EXPECT_EQ(t.ctx.promotion_counter, 100);
+  t.dir.write("wrd_14_1.txt", keyword_list(1));
+  EXPECT_EQ(entries(t, 1).find("PROMOTE"), std::string::npos);
+  EXPECT_EQ(t.ctx.promotion_counter, 100);
+  t.dir.write("wrd_14_1.txt", keyword_list(3));
+  EXPECT_NE(entries(t, 1).find("PROMOTE"), std::string::npos);
+  EXPECT_EQ(t.ctx.promotion_counter, 1);  // reset after the first, then one more
+}
+
+TEST(IndexGroup, WholeKeywordIndexPage) {
+  TestEnv t;
+  t.ctx.target_site = "www.example.com";
+  t.dir.write("group_page_all_sort.txt", crlf({"page_01.htm"}));
+  t.dir.write("wrd_14_1.txt", keyword_record("id00000000", "page_01.htm", 2, "alpha", 1) +
+                                  keyword_record("id00000000", "page_01.htm", 5, "alpha", 2) +
+                                  keyword_record("id00000002", "page_01.htm", 2, "beta", 1));
+  index_group(t.ctx, 1);
+  std::vector<std::string> expected = {
+      "<html>", "<br>", "<head>", "<br>",
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">", "<br>",
+      "<title>index of key words</title>", "<br>", "</head>", "<br>", "<body>"};
+  for (const char* line :
+       {"<br>", "<br> <b> PROMOTE YOUR BRAND WITH OUR PROGRAMS </b>", "<br>",
+        "<br> Our programs are intended for companis who want to consolidate their brand "
+        "through free distribution of the programs.",
+        "<br> Advertising messages and search links in the programs are tailored to each "
+        "customer individually.",
+        "<br>", "<br> PLACEMENT OF ADVERTISING MESSAGES",
+        "<br> The programs read advertising messages from the web address specified by the "
+        "buyer when ordering.",
+        "<br> Advertisement messages are placed in the all-words index and other output files.",
+        "<br>", "<br> GOOGLE SEARCH PHRASES",
+        "<br> The programs generate Google search strings for all words in the all-words index "
+        "and target the web address specified by the buyer when ordering.",
+        "<br>",
+        "<br> Remember: the all-words index file is accessible while reading output file, just "
+        "by double-clicking on any word.",
+        "<br> More info at:",
+        "<br> <a href=\"http://www.example.org\">http://www.example.org</a>",
+        "<br>", "QUICK AND EASY INFORMATION SEARCH", "<br>",
+        "We offer users a fast and efficient way to search for information in input files, and "
+        "they can also continue their search with the help of program-defined Google search "
+        "phrases.",
+        "<br>", "Just double-clicking on any word is enough to access the index of all words.",
+        "<br>", "<br>", "Date (mm-dd-yy) = 12-16-2026<br>", "Time (h:m:s)    = 09:05:07<br>",
+        "<br><br>", "<a href=\"files_list.htm\"> Content </a><br>", "<br>", "<br>",
+        "<a href=\"page_01.htm#id00000000\" id=\"id00000000\">alpha</a>&nbsp;&nbsp;&nbsp; "
+        "(page_01.htm, 2)",
+        "&nbsp;&nbsp;<a href=\"s_1.htm#id00000000_1\">s_1</a>",
+        "&nbsp;&nbsp;<a href=\"index.htm#id00000000\"> index</a>",
+        "&nbsp;&nbsp; <a href=\"http://www.google.com/search?q=alpha site:www.example.com\"> "
+        "www.example.com</a>",
+        "<a href=\"page_01.htm#id00000002\" id=\"id00000002\">beta</a>&nbsp;&nbsp;&nbsp; "
+        "(page_01.htm, 1)<br>",
+        "</body>", "</html>"}) {
+    expected.push_back(line);
+  }
+  EXPECT_EQ(t.dir.read("i_1.htm"), crlf(expected));
+  EXPECT_TRUE(t.dir.exists("files_list.htm"));
+  EXPECT_TRUE(t.dir.exists("s_1.htm"));
+}
+
+}  // namespace
+}  // namespace docbase::reference

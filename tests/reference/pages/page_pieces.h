@@ -1,0 +1,32 @@
+// The fixed runs of lines that the index, search and content pages share,
+// and the highlight script of the annotated pages and search pages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/context.h"
+#include "run/text_files.h"
+
+namespace docbase::reference {
+
+// The eleven head lines up to "<body>", around the given title line.
+void write_page_head(RunContext& ctx, TextWriter& page, std::string_view title_line);
+// The sixteen lines of the advertising page from its first "<br>" to the
+// maker's link line.
+void write_promotion_lines(RunContext& ctx, TextWriter& page);
+void write_intro_lines(TextWriter& page);
+void write_maker_lines(RunContext& ctx, TextWriter& page);
+// The local date and time, taken once for both lines.
+void write_date_time_lines(RunContext& ctx, TextWriter& page);
+
+// The script that styles (and with find_word reveals) the elements whose id
+// is the address fragment.
+void write_highlight_script(RunContext& ctx, TextWriter& page);
+
+// "<meta http-equiv=..." naming the run's character set.
+std::string charset_line(const RunContext& ctx);
+// "<br> <a href="http://info">http://info</a>".
+std::string maker_link_line(const RunContext& ctx);
+
+}  // namespace docbase::reference

@@ -1,0 +1,20 @@
+// Annotated pages, key-word index pages, search pages, the content list and
+// the home index.
+#pragma once
+
+#include <cstdint>
+
+#include "run/context.h"
+
+namespace docbase::reference {
+
+// "processed 50%" and the wrd_24 folder.
+void prepare_annotation_stage(RunContext& ctx);
+// The annotated pages of group g.
+void annotate_group(RunContext& ctx, std::int64_t g);
+// i_G.htm, files_list.htm and s_G.htm.
+void index_group(RunContext& ctx, std::int64_t g);
+// "processed 60%" to "processed 80%": index.htm.
+void build_home_index(RunContext& ctx);
+
+}  // namespace docbase::reference
