@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
 # Installs the build tools from the distribution's packages when one is
-# missing; does nothing on a machine that has them. With --tests, GoogleTest
-# is needed as well.
+# missing; does nothing on a machine that has them.
+#
+#   ensure-build-tools.sh            cmake, ninja and g++
+#   ensure-build-tools.sh --tests    and GoogleTest
+#   ensure-build-tools.sh --fuzz     and clang with its libFuzzer runtime
 set -euo pipefail
+
+sudo=""
+if [[ "$(id -u)" -ne 0 ]]; then
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+updated=0
+install() {
+  if [[ $updated -eq 0 ]]; then
+    $sudo apt-get update
+    updated=1
+  fi
+  $sudo apt-get install -y "$@"
+}
 
 missing=0
 command -v cmake >/dev/null 2>&1 || missing=1
@@ -11,12 +28,25 @@ command -v g++ >/dev/null 2>&1 || missing=1
 if [[ "${1:-}" == "--tests" && ! -f /usr/include/gtest/gtest.h ]]; then
   missing=1
 fi
-[[ $missing -eq 0 ]] && exit 0
+[[ $missing -eq 0 ]] || install cmake ninja-build g++ libgtest-dev
 
-sudo=""
-if [[ "$(id -u)" -ne 0 ]]; then
-  sudo="sudo"
+if [[ "${1:-}" == "--fuzz" ]]; then
+  command -v clang++ >/dev/null 2>&1 || install clang
+  # libFuzzer and the sanitizer runtimes for clang come in a package of
+  # their own, named after clang's major version.
+  runtime="libclang_rt.fuzzer-$(uname -m).a"
+  if [[ ! -f "$(clang++ -print-file-name="$runtime")" ]]; then
+    major="$(clang++ -dumpversion)"
+    major="${major%%.*}"
+    package="libclang-rt-$major-dev"
+    if [[ $updated -eq 0 ]]; then
+      $sudo apt-get update
+      updated=1
+    fi
+    if ! apt-cache policy "$package" | grep -q 'Candidate: [0-9]'; then
+      echo "no package $package for clang $major's libFuzzer runtime" >&2
+      exit 1
+    fi
+    install "$package"
+  fi
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y cmake ninja-build g++ libgtest-dev

@@ -44,10 +44,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing is added, removed or lowered.
         FieldCase{"HTTP://WWW.A.ORG/x?y=1", "HTTP://WWW.A.ORG/x?y=1"},
         FieldCase{"www.\xC3\xA4\xC3\xB6.org", "www.\xC3\xA4\xC3\xB6.org"},
-        // At most 4096 bytes.
+        // At most 4096 bytes: shorter fields and fields of exactly 4096
+        // bytes whole, with whatever ends them; longer ones cut.
         FieldCase{std::string(5000, 'x'), std::string(4096, 'x')},
+        FieldCase{std::string(4095, 'x'), std::string(4095, 'x')},
+        FieldCase{std::string(4096, 'x'), std::string(4096, 'x')},
+        FieldCase{std::string(4097, 'x'), std::string(4096, 'x')},
+        FieldCase{std::string(4096, 'z') + ",next", std::string(4096, 'z')},
+        FieldCase{std::string(4097, 'z') + ",next", std::string(4096, 'z')},
+        FieldCase{"\"" + std::string(4095, 'y') + "\",next", std::string(4095, 'y')},
+        FieldCase{"\"" + std::string(4096, 'y') + "\",next", std::string(4096, 'y')},
         FieldCase{"\"" + std::string(4097, 'y') + "\"", std::string(4096, 'y')},
-        FieldCase{std::string(4096, 'z') + ",next", std::string(4096, 'z')}));
+        FieldCase{"\"" + std::string(4096, 'y'), std::string(4096, 'y')}));
 
 const std::string kPrompt = "\n" + std::string(23, '-') +
                             "\n\n"

@@ -71,6 +71,7 @@ std::string TextReader::read_field() {
   const bool quoted = peek() == '"';
   if (quoted) ++pos_;
   const char stop = quoted ? '"' : ',';
+  const auto ends_field = [stop](char c) { return c == stop || c == '\r' || c == '\n'; };
   while (true) {
     if (pos_ >= buffer_.size() && !fill()) break;
     const char* begin = buffer_.data() + pos_;
@@ -78,15 +79,17 @@ std::string TextReader::read_field() {
     const std::size_t room = kFieldMax - field.size();
     const char* limit = begin + std::min(room, static_cast<std::size_t>(end - begin));
     const char* p = begin;
-    while (p < limit && *p != stop && *p != '\r' && *p != '\n') ++p;
+    while (p < limit && !ends_field(*p)) ++p;
     field.append(begin, p);
     pos_ += static_cast<std::size_t>(p - begin);
-    // A field that reaches the limit is cut there; its rest starts the next.
-    if (field.size() == kFieldMax) return field;
-    if (p < end) {
-      if (quoted && *p == '"') ++pos_;
-      break;
-    }
+    if (p == limit && field.size() < kFieldMax) continue;  // the buffer ran out
+    // The byte after the field's bytes. A field that has reached the limit
+    // is longer only when another of its bytes follows; then it is cut here
+    // and its rest starts the next field.
+    const int next = p < limit ? static_cast<unsigned char>(*p) : peek();
+    if (next >= 0 && !ends_field(static_cast<char>(next))) return field;
+    if (quoted && next == '"') ++pos_;
+    break;
   }
   skip_blanks();
   const int c = peek();

@@ -99,6 +99,90 @@ TEST(RecordFiles, LongFieldIsCutAndItsRestStartsTheNextField) {
   EXPECT_EQ(in.read_field(), "after");
 }
 
+// The reader takes the file in chunks of this many bytes; a line or field
+// that ends at a chunk's end must come out the same as anywhere else.
+constexpr std::size_t kReaderChunk = 1 << 16;
+
+// Field lengths around the limit, each followed by every kind of separator,
+// at the start of the file and ending exactly at the end of the reader's
+// first chunk (a filler line before it).
+TEST(RecordFiles, FieldsAroundTheLimitWithEverySeparator) {
+  TestEnv t;
+  const std::vector<std::string> separators = {",", "\r\n", "\n", "\r", ""};
+  for (const bool quoted : {true, false}) {
+    for (const std::size_t length : {kFieldMax - 1, kFieldMax, kFieldMax + 1}) {
+      for (const std::string& separator : separators) {
+        for (const bool at_chunk_end : {false, true}) {
+          const std::string field(length, quoted ? 'q' : 'p');
+          const std::string opening = quoted ? "\"" : "";
+          // The filler line and its LF end where the field begins.
+          const std::size_t filler =
+              at_chunk_end ? kReaderChunk - std::min(length, kFieldMax) - opening.size() - 1 : 0;
+          std::string text = at_chunk_end ? std::string(filler, 'f') + "\n" : "";
+          text += opening + field + (quoted ? "\"" : "") + separator;
+          const bool last = separator.empty();
+          if (!last) text += "\"after\"\r\n";
+          SCOPED_TRACE(::testing::Message() << (quoted ? "quoted " : "plain ") << length
+                                          << " separator " << ::testing::PrintToString(separator)
+                                          << (at_chunk_end ? " at the chunk end" : ""));
+          t.dir.write("f.txt", text);
+          TextReader in(*t.fs, "f.txt");
+          if (at_chunk_end) {
+            EXPECT_EQ(in.read_line(), std::string(filler, 'f'));
+          }
+          if (length <= kFieldMax) {
+            EXPECT_EQ(in.read_field(), field);
+          } else {
+            // Cut at the limit; the rest, a plain field, keeps the closing quote.
+            EXPECT_EQ(in.read_field(), field.substr(0, kFieldMax));
+            EXPECT_EQ(in.read_field(), field.substr(kFieldMax) + (quoted ? "\"" : ""));
+          }
+          if (!last) {
+            EXPECT_EQ(in.read_field(), "after");
+          }
+          EXPECT_TRUE(in.at_end());
+        }
+      }
+    }
+  }
+}
+
+TEST(RecordFiles, RecordsWithFieldsAroundTheLimitReadBackEqual) {
+  TestEnv t;
+  const std::vector<std::string> a = {std::string(kFieldMax - 1, 'a'), "", "x"};
+  const std::vector<std::string> b = {"y", std::string(kFieldMax, 'b'), std::string(kFieldMax, 'c')};
+  const std::vector<std::string> c = {std::string(kFieldMax + 1, 'd'), "z"};
+  {
+    TextWriter out(*t.fs, "r.txt");
+    out.write_record(a);
+    out.write_record(b);
+    out.write_record(c);
+  }
+  TextReader in(*t.fs, "r.txt");
+  EXPECT_EQ(in.read_record(3), a);
+  EXPECT_EQ(in.read_record(3), b);
+  // The longer field is cut and shifts the record by one field.
+  EXPECT_EQ(in.read_record(3),
+            (std::vector<std::string>{std::string(kFieldMax, 'd'), "d\"", "z"}));
+  EXPECT_TRUE(in.at_end());
+}
+
+TEST(LineFiles, LinesAroundTheFieldLimitAndTheChunkEnd) {
+  TestEnv t;
+  const std::vector<std::string> line_ends = {"\r\n", "\n", "\r"};
+  for (const std::size_t length : {kFieldMax - 1, kFieldMax, kFieldMax + 1, kReaderChunk - 1,
+                                   kReaderChunk, kReaderChunk + 1}) {
+    for (const std::string& line_end : line_ends) {
+      SCOPED_TRACE(::testing::Message() << length << " " << ::testing::PrintToString(line_end));
+      const std::string line(length, 'l');
+      t.dir.write("l.txt", line + line_end + line + line_end + "end");
+      EXPECT_EQ(all_lines(*t.fs, "l.txt"), (std::vector<std::string>{line, line, "end"}));
+      t.dir.write("l.txt", line);
+      EXPECT_EQ(all_lines(*t.fs, "l.txt"), std::vector<std::string>{line});
+    }
+  }
+}
+
 TEST(RecordFiles, RewindReadsFromTheStartAgain) {
   TestEnv t;
   t.dir.write("r.txt", "\"1\"\r\n\"2\"\r\n");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -292,6 +293,123 @@ TEST(DocumentBaseRepeat, SameInputTwiceGivesTheSameFilesApartFromDateAndTime) {
                                         "Time (h:m:s)    = hh:mm:ss<br>\r\n"),
             std::string::npos)
       << "the date and time lines were masked";
+  expect_clean_working_directory(run);
+  expect_inputs_untouched(run, inputs, times);
+}
+
+// The word elements of a published page in order: (id, word).
+std::vector<std::pair<std::string, std::string>> word_elements(const std::string& page,
+                                                               const std::string& page_name) {
+  static const std::string kOpen = "<span id=\"";
+  std::vector<std::pair<std::string, std::string>> elements;
+  for (std::size_t at = page.find(kOpen); at != std::string::npos; at = page.find(kOpen, at + 1)) {
+    const std::size_t id_start = at + kOpen.size();
+    const std::string id = page.substr(id_start, 10);
+    const std::string head = id + "\" type = \"text/javascript\"ondblclick = \"window.open('" +
+                             page_name + "#" + id + "'); window.event.cancelbubble = true;\">";
+    if (page.compare(id_start, head.size(), head) != 0) continue;
+    const std::size_t word_start = id_start + head.size();
+    const std::size_t word_end = page.find("</span>", word_start);
+    if (word_end == std::string::npos) break;
+    elements.emplace_back(id, page.substr(word_start, word_end - word_start));
+  }
+  return elements;
+}
+
+// Words for a failure message, the long ones by their length.
+std::string shown(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    text += (word.size() > 20 ? std::to_string(word.size()) + "-byte word" : word) + "; ";
+  }
+  return text;
+}
+
+std::string repeated(const std::string& piece, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// Words of 4095, 4096 and 4097 bytes, in ASCII and in two-byte letters,
+// among ordinary words on two pages, and a third page after them: every
+// word of up to 4096 bytes keeps its element on its page and its entries in
+// the key-word index of its group and in the home index; a longer word
+// stays plain text; nothing after the long words is lost.
+TEST(DocumentBaseLongWords, WordsUpToTheFieldLimitAreIndexedLongerOnesStayText) {
+  const std::string a_umlaut = "\xc3\xa4";
+  const std::string ascii_4095(4095, 'w'), ascii_4096(4096, 'w'), ascii_4097(4097, 'w');
+  const std::string two_byte_4095 = repeated(a_umlaut, 2047) + "s";
+  const std::string two_byte_4096 = repeated(a_umlaut, 2048);
+  const std::string two_byte_4097 = two_byte_4096 + "s";
+  const std::map<std::string, std::string> inputs = {
+      {"a.txt", "alpha beta gamma\n" + ascii_4095 + " delta " + ascii_4096 + " epsilon\n" +
+                    ascii_4097 + " zeta\neta theta\n"},
+      {"b.txt", "iota " + two_byte_4095 + " kappa\n" + two_byte_4096 + " lambda " + two_byte_4097 +
+                    "\nmu nu omicron\n"},
+      {"c.txt", "rho sigma tau\n"}};
+  struct Page {
+    std::string name;
+    std::string group_page;  // the key-word index page of its group
+    std::vector<std::string> words;
+    std::string plain;  // a line that keeps no element
+  };
+  // Three inputs: group 1 holds pages 1 to 3, group 2 page 4.
+  const std::vector<Page> pages = {
+      {"page_02.htm", "i_1.htm",
+       {"htm_wrk\\a.htm", "alpha", "beta", "gamma", ascii_4095, "delta", ascii_4096, "epsilon",
+        "zeta", "eta", "theta"},
+       "<br>" + ascii_4097 + " "},
+      {"page_03.htm", "i_1.htm",
+       {"htm_wrk\\b.htm", "iota", two_byte_4095, "kappa", two_byte_4096, "lambda", "omicron"},
+       " " + two_byte_4097 + "\r\n<br>mu nu \r\n"},
+      {"page_04.htm", "i_2.htm", {"htm_wrk\\c.htm", "rho", "sigma", "tau"}, ""}};
+
+  RunDirectory run(true);
+  std::map<std::string, fs::file_time_type> times;
+  RunResult r = run_fixture(run, inputs, &times);
+  ASSERT_FALSE(r.timed_out) << describe(r);
+  ASSERT_EQ(r.exit_status, 0) << describe(r);
+  EXPECT_NE(r.out.find("\nIndexing is done.\n"), std::string::npos) << describe(r);
+  EXPECT_EQ(run.names("htm_out"), published_names(FixtureCase{"long_words", 4, 2, 0, 0, 0}));
+
+  EXPECT_EQ(word_elements(run.read("htm_out/page_01.htm"), "page_01.htm").size(),
+            kAdvertisingWords);
+  const std::string files_list = run.read("htm_out/files_list.htm");
+  const std::string home_index = run.read("htm_out/index.htm");
+  std::set<std::string> ids;
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    const std::string text = run.read("htm_out/" + page.name);
+    const auto elements = word_elements(text, page.name);
+    std::vector<std::string> words;
+    for (const auto& [id, word] : elements) words.push_back(word);
+    EXPECT_TRUE(words == page.words) << shown(words);
+    EXPECT_NE(text.find(page.plain), std::string::npos) << "no plain text line";
+    EXPECT_NE(files_list.find("<a href=\"" + page.name + "\"><span id = \"" + page.name + "\" >" +
+                              page.name + "</span></a><br>\r\n"),
+              std::string::npos);
+
+    const std::string group_page = run.read("htm_out/" + page.group_page);
+    const std::string group = page.group_page.substr(0, page.group_page.size() - 4);
+    for (const auto& [id, word] : elements) {
+      SCOPED_TRACE(shown({word}));
+      EXPECT_TRUE(ids.insert(id).second) << "the id is taken by another word: " << id;
+      EXPECT_EQ(count_of(group_page, "<a href=\"" + page.name + "#" + id + "\" id=\"" + id +
+                                         "\">" + word + "</a>&nbsp;&nbsp;&nbsp; (" + page.name +
+                                         ", 1)"),
+                1u);
+      EXPECT_EQ(count_of(home_index, "\r\n" + word + "\r\n&nbsp;&nbsp;<a href=\"" +
+                                         page.group_page + "#" + id + "\" id=\"" + id + "\">(" +
+                                         group),
+                1u);
+    }
+  }
+  // A word over the limit is in no index.
+  for (const std::string& longer : {ascii_4097, two_byte_4097}) {
+    EXPECT_EQ(home_index.find(longer), std::string::npos);
+    EXPECT_EQ(run.read("htm_out/i_1.htm").find(longer), std::string::npos);
+  }
   expect_clean_working_directory(run);
   expect_inputs_untouched(run, inputs, times);
 }

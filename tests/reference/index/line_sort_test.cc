@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +128,43 @@ TEST(LineSortTest, ThreeHundredChunksLeaveTheFilesOfSixPasses) {
   EXPECT_EQ(env.dir.read("sort_output.txt"), joined(lines));
   // The sort's own temporaries are gone.
   for (const std::string& name : env.dir.names()) EXPECT_EQ(name.find(':'), std::string::npos) << name;
+}
+
+// Record lines whose word fills the record field's limit or passes it by a
+// byte (ASCII and two-byte letters), among enough short ones for two chunks
+// to be merged: every line comes out whole, and the records of words up to
+// the limit read back with the words they were given.
+TEST(LineSortTest, LinesAroundTheFieldLimitStayWhole) {
+  TestEnv env;
+  std::map<std::string, std::vector<std::string>> records;  // by line
+  const auto add = [&](const std::string& word, const std::string& count) {
+    records["\"" + word + "\",\"" + count + "\""] = {word, count};
+  };
+  for (std::size_t i = 0; i < kChunkLines; ++i) add("a" + to_text(i), " 1");
+  for (const std::size_t length : {kFieldMax - 1, kFieldMax, kFieldMax + 1}) {
+    add(std::string(length, 'w'), " 2");
+    std::string two_byte_letters;
+    while (two_byte_letters.size() + 2 <= length) two_byte_letters += "\xc3\xa9";
+    add(two_byte_letters + std::string(length - two_byte_letters.size(), 'w'), " 3");
+  }
+  std::vector<std::string> lines;
+  for (const auto& [line, fields] : records) lines.push_back(line);
+  std::shuffle(lines.begin(), lines.end(), std::mt19937(8));
+  env.dir.write("in.txt", joined(lines));
+  sort_file(env, "in.txt", "out.txt");
+
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(env.dir.read("out.txt"), joined(lines));
+  TextReader sorted(*env.fs, "out.txt");
+  for (const std::string& line : lines) {
+    const std::vector<std::string>& fields = records[line];
+    if (fields[0].size() > kFieldMax) {
+      EXPECT_EQ(sorted.read_line(), line);
+    } else {
+      EXPECT_EQ(sorted.read_record(2), fields);
+    }
+  }
+  EXPECT_TRUE(sorted.at_end());
 }
 
 TEST(LineSortTest, EarlierChunkFilesAreRemovedFirst) {
