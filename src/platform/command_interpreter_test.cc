@@ -434,10 +434,9 @@ TEST_F(Shell, FindOnAMissingFile) {
 }
 
 // A file system whose disk is full: files are created, writes fail.
-class FullDisk : public FileSystem {
+class FullDisk : public testing::ForwardingFileSystem {
  public:
-  explicit FullDisk(FileSystem& real) : real_(real) {}
-  std::unique_ptr<InputFile> open_read(std::string_view p) override { return real_.open_read(p); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::unique_ptr<OutputFile> open_write(std::string_view p, bool append) override {
     real_.open_write(p, append)->close();
     return std::make_unique<Failing>(std::string(p));
@@ -449,17 +448,6 @@ class FullDisk : public FileSystem {
     file->close();
     return std::make_unique<Failing>(std::string(p));
   }
-  FsStatus list(std::string_view f, std::vector<DirEntry>* e) override { return real_.list(f, e); }
-  std::optional<DirEntry> stat(std::string_view p) override { return real_.stat(p); }
-  FsStatus make_dir(std::string_view p) override { return real_.make_dir(p); }
-  FsStatus remove_dir(std::string_view p) override { return real_.remove_dir(p); }
-  FsStatus remove_file(std::string_view p) override { return real_.remove_file(p); }
-  FsStatus rename(std::string_view p, std::string_view n) override { return real_.rename(p, n); }
-  FsStatus copy_file(std::string_view f, std::string_view t) override {
-    return real_.copy_file(f, t);
-  }
-  std::string working_directory() override { return real_.working_directory(); }
-  std::string host_path(std::string_view p) override { return real_.host_path(p); }
 
  private:
   struct Failing : OutputFile {
@@ -468,7 +456,6 @@ class FullDisk : public FileSystem {
     void close() override {}
     std::string path;
   };
-  FileSystem& real_;
 };
 
 TEST_F(Shell, WriteFailuresStopTheCommandAndRemoveSortTemporaries) {

@@ -2,6 +2,7 @@
 // files in txt_in, working copies under safe names, one minimal HTML page
 // per copy, the confirmation, and the hand-over into htm_in.
 #include <string>
+#include <vector>
 
 #include "run/prompts.h"
 #include "run/strings.h"
@@ -57,15 +58,60 @@ void write_source_page(RunContext& ctx, const std::string& copy_path,
   page.close();
 }
 
+// A name as it can be shown on one console line: bytes below 32 and DEL
+// are written as \xNN.
+std::string printable(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string left_out_reason(const LeftOutEntry& entry) {
+  switch (entry.reason) {
+    case LeftOutReason::windows_name:
+      return "its name holds a byte below 32 or one of < > : \" / \\ | ? *";
+    case LeftOutReason::too_long:
+      return "its name is longer than " + std::to_string(kMaxInputNameBytes) + " bytes";
+    case LeftOutReason::case_twin:
+      return "its name differs from " + printable(entry.twin) + " only in letter case";
+  }
+  return {};
+}
+
+// The texts of txt_in that no listing will show, one line each, so that no
+// document is lost without a word.
+void name_left_out_inputs(RunContext& ctx) {
+  std::vector<LeftOutEntry> left_out;
+  if (ctx.fs.list_left_out(kInputFolder, &left_out) != FsStatus::ok) return;
+  for (const auto& entry : left_out) {
+    if (entry.is_dir || !wildcard_match("*.txt", entry.name)) continue;
+    ctx.env.console.write_error(std::string(kInputFolder) + "\\" + printable(entry.name) +
+                                " is left out: " + left_out_reason(entry) + "\n");
+  }
+}
+
 }  // namespace
 
 void discover_input(RunContext& ctx) {
+  require_usable_folder(ctx, "htm_out", FolderUse::write);
+  require_usable_folder(ctx, kInputFolder, FolderUse::read);
   // htm_out is emptied; unredirected, so a missing folder shows the
   // interpreter's message.
   ctx.shell.dir("", Redirect::to("htm_out\\f_01.txt"));
   ctx.shell.del("htm_out\\*.*");
 
   ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to("txt_file.txt"));
+  name_left_out_inputs(ctx);
   std::int64_t text_files = 0;
   TextReader listing(ctx.fs, "txt_file.txt");
   while (!listing.at_end()) {
