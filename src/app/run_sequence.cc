@@ -35,6 +35,7 @@ void run_stages(RunContext& ctx) {
   form_page_groups(ctx);            // 23
   collect_group_lists(ctx);         // 24
   write_group_records(ctx);
+  require_usable_folder(ctx, "wrd_24", FolderUse::write);
   prepare_annotation_stage(ctx);    // 25
   for (std::int64_t g = 1; g <= ctx.group_count; ++g) {
     annotate_group(ctx, g);
