@@ -331,7 +331,7 @@ class SortTemporaries {
   SortTemporaries& operator=(const SortTemporaries&) = delete;
 
   std::string create_name() {
-    live_.push_back("sort-chunk-" + std::to_string(++counter_) + ":tmp");
+    live_.push_back("sort-chunk-" + std::to_string(++counter_) + std::string(kTemporarySuffix));
     return live_.back();
   }
   void remove(const std::vector<std::string>& names) {

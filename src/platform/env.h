@@ -72,6 +72,11 @@ struct LeftOutEntry {
 inline constexpr std::string_view kInputFolder = "txt_in";
 inline constexpr std::size_t kMaxInputNameBytes = 240;
 
+// The program's own temporary files end in this: the colon keeps them out
+// of every listing, so only their maker, or the next run's leftover
+// removal, ever sees them.
+inline constexpr std::string_view kTemporarySuffix = ":tmp";
+
 // Whether a folder can serve the run.
 enum class FolderState {
   usable,

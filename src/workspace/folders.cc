@@ -2,6 +2,7 @@
 // empty, remove, create and verify them, and the removal of an earlier
 // run's leftovers.
 #include <string>
+#include <vector>
 
 #include "run/prompts.h"
 #include "run/strings.h"
@@ -50,6 +51,15 @@ void remove_folder(RunContext& ctx, const std::string& folder) {
   ctx.shell.dir("", Redirect::to(folder + "\\f_01.txt"));
   ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
   ctx.shell.rd(folder, Redirect::to(kNull));
+}
+
+// The temporary files a killed run left: no listing shows them.
+void remove_temporaries(RunContext& ctx) {
+  std::vector<LeftOutEntry> hidden;
+  if (ctx.fs.list_left_out("", &hidden) != FsStatus::ok) return;
+  for (const auto& entry : hidden) {
+    if (!entry.is_dir && entry.name.ends_with(kTemporarySuffix)) ctx.fs.remove_file(entry.name);
+  }
 }
 
 // Empties a folder that is listed, creates one that is not.
@@ -125,6 +135,7 @@ void remove_leftovers(RunContext& ctx) {
     ctx.shell.dir_bare(pattern, Redirect::to("dir_01.txt"));
     delete_listed_files(ctx, "dir_01.txt", "");
   }
+  remove_temporaries(ctx);
   ctx.shell.dir_bare("htm_out\\*.*", Redirect::to("dir_01.txt"));
   delete_listed_files(ctx, "dir_01.txt", "htm_out\\");
   if (folder_listed(ctx, "dir_01.txt", "htm_out")) remove_folder(ctx, "htm_out");

@@ -86,6 +86,23 @@ TEST(LeftoverRemovalTest, DeletesWorkingFilesAndHtmOut) {
   EXPECT_EQ(t.dir.names("htm_in"), std::vector<std::string>{"src.htm"});
 }
 
+// The temporary files of a run killed part-way: hidden from every listing
+// by the colon in their names, so only this removal finds them.
+TEST(LeftoverRemovalTest, DeletesTheTemporariesOfAKilledRun) {
+  TestEnv t;
+  for (const char* name : {"sort-chunk-2:tmp", "line-sort-merge-7:tmp", "a.b:tmp"}) {
+    t.dir.write(name, "temporary");
+  }
+  t.dir.write("notes:tmp.dat", "not a temporary");
+  t.dir.make_dir("folder:tmp");
+  remove_leftovers(t.ctx);
+  for (const char* name : {"sort-chunk-2:tmp", "line-sort-merge-7:tmp", "a.b:tmp"}) {
+    EXPECT_FALSE(t.dir.exists(name)) << name;
+  }
+  EXPECT_TRUE(t.dir.exists("notes:tmp.dat"));
+  EXPECT_TRUE(t.dir.exists("folder:tmp"));
+}
+
 TEST(LeftoverRemovalTest, HtmOutHoldingASubfolderStays) {
   TestEnv t;
   t.dir.write("htm_out/sub/x.htm", "kept");

@@ -49,7 +49,8 @@ void prepare_work_folders(RunContext& ctx);
 void convert_source_pages(RunContext& ctx);
 // Step 12: htm_in emptied and filled with the source pages.
 void hand_over_source_pages(RunContext& ctx);
-// Step 14: leftovers of earlier runs removed.
+// Step 14: leftovers of earlier runs removed, the temporary files of a
+// killed run among them.
 void remove_leftovers(RunContext& ctx);
 // Step 16: htm_in and htm_out created, htm_out verified.
 void create_output_folders(RunContext& ctx);
