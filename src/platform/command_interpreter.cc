@@ -632,6 +632,9 @@ void CommandInterpreter::copy(std::string_view source, std::string_view target,
     if (status == FsStatus::ok) {
       ++copied;
     } else {
+      // Named, as del names a file it cannot delete: among many sources the
+      // message alone would not say which one failed.
+      report(console_, message_path(fs_, from));
       report(console_, status_message(status));
     }
   };

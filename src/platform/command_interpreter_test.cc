@@ -1,6 +1,7 @@
 #include "platform/command_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -332,6 +333,23 @@ TEST_F(Shell, CopyIntoFoldersAndFiles) {
   shell.copy("B.TXT", "b.txt", Redirect::to("out_null.list"));
   EXPECT_EQ(t.console.err, "The file cannot be copied onto itself.\n");
   EXPECT_EQ(t.dir.read("b.txt"), "bee");
+}
+
+// Among many sources, the one that cannot be copied is named before the
+// message; the others are copied.
+TEST_F(Shell, CopyNamesEachSourceItCannotCopy) {
+  testing::TempDir outside(false);
+  outside.write("secret.txt", "outside");
+  t.dir.write("txt_in/a.txt", "a");
+  t.dir.write("txt_in/c.txt", "c");
+  ASSERT_EQ(::symlink((outside.path() + "/secret.txt").c_str(),
+                      (t.dir.path() + "/txt_in/b.txt").c_str()),
+            0);
+  t.dir.make_dir("txt_wrk");
+  shell.copy("txt_in\\*.txt", "txt_wrk\\", Redirect::to("out_null.list"));
+  EXPECT_EQ(t.dir.read("out_null.list"), "        2 file(s) copied.\r\n");
+  EXPECT_EQ(t.dir.names("txt_wrk"), (std::vector<std::string>{"a.txt", "c.txt"}));
+  EXPECT_EQ(t.console.err, t.dir.path() + "/txt_in/b.txt\nAccess is denied.\n");
 }
 
 TEST_F(Shell, RenameWithinItsFolder) {

@@ -239,7 +239,8 @@ class PosixFileSystem : public FileSystem {
   FsStatus copy_file(std::string_view from_path, std::string_view to_path) override {
     const Resolved from = resolve(from_path);
     if (from.status != FsStatus::ok) return from.status;
-    if (!from.exists || !confined(from.host)) return FsStatus::file_not_found;
+    if (!from.exists) return FsStatus::file_not_found;
+    if (!confined(from.host)) return FsStatus::not_allowed;
     const Resolved to = resolve(to_path);
     if (to.status != FsStatus::ok) return to.status;
     if (to.exists && !confined(to.host)) return FsStatus::not_allowed;

@@ -1,6 +1,7 @@
 // The input documents become source pages: discovery and count of the text
 // files in txt_in, working copies under safe names, one minimal HTML page
 // per copy, the confirmation, and the hand-over into htm_in.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,31 @@ void name_left_out_inputs(RunContext& ctx) {
   }
 }
 
+// The working copy whose text each source page holds, by the page's
+// lower-cased path.
+using PageOwners = std::map<std::string, std::string>;
+
+// Two copies can still reach one page name: a.txt and a.txt b.txt both
+// give a.htm, and f_promote.txt keeps its name when file_f_promote.txt is
+// taken, so that the advertising page takes its page's place in htm_in.
+// The copy that loses its page is named on standard error.
+void name_copy_losing_its_page(RunContext& ctx, PageOwners& owners, std::string_view listed,
+                               const std::string& page) {
+  const std::string key = lower(page);
+  std::string lost, reason;
+  if (key == "htm_wrk\\f_promote.htm") {
+    lost = trim(listed);
+    reason = "the advertising page takes its page name f_promote.htm";
+  } else if (const auto earlier = owners.find(key); earlier != owners.end()) {
+    lost = earlier->second;
+    reason = printable(trim(listed)) + " takes its page name " + page.substr(page.find('\\') + 1);
+  }
+  if (!lost.empty()) {
+    ctx.env.console.write_error("txt_wrk\\" + printable(lost) + " gets no page: " + reason + "\n");
+  }
+  owners[key] = trim(listed);
+}
+
 }  // namespace
 
 void discover_input(RunContext& ctx) {
@@ -155,13 +181,16 @@ void convert_source_pages(RunContext& ctx) {
 
   ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to("txt_wrk.list"));
   std::int64_t pages = 0;
+  PageOwners owners;
   TextReader listing(ctx.fs, "txt_wrk.list");
   while (!listing.at_end()) {
     std::string listed = listing.read_line();
     if (!names_text_file(listed)) continue;
     // The page is named after the trimmed name; the copy is read under the
     // name it is listed with.
-    write_source_page(ctx, "txt_wrk\\" + listed, source_page_path(listed));
+    const std::string page = source_page_path(listed);
+    name_copy_losing_its_page(ctx, owners, listed, page);
+    write_source_page(ctx, "txt_wrk\\" + listed, page);
     if (++pages == ctx.file_count) break;
   }
   listing.close();

@@ -149,21 +149,31 @@ TEST(HostileNames, EveryTextGetsAPageOrIsNamed) {
       {"star*.txt", "star iris\r\n"},
       {"what?.txt", "question juniper\r\n"},
       {"ctl\x01\x1b.txt", "control kiwi\r\n"},
+      {"plain.txt b.txt", "later lime\r\n"},  // its page is plain.htm too
   };
   for (const auto& [name, text] : texts) run.add_input(name, text);
+  testing::TempDir outside(false);
+  outside.write("secret.txt", "outside mango\r\n");
+  fs::create_symlink(fs::path(outside.path()) / "secret.txt",
+                     fs::path(run.path()) / "txt_in" / "linked.txt");
   const auto inputs = tree(fs::path(run.path()) / "txt_in");
 
   const RunResult r = run.run(kDestination);
   ASSERT_EQ(r.exit_status, 0) << run_summary(r);
-  EXPECT_NE(r.out.find("\nnumber of files = 4\n"), std::string::npos) << run_summary(r);
+  EXPECT_NE(r.out.find("\nnumber of files = 6\n"), std::string::npos) << run_summary(r);
   EXPECT_NE(r.out.find(kDone), std::string::npos);
 
   const std::string windows =
       " is left out: its name holds a byte below 32 or one of < > : \" / \\ | ? *\n";
   std::string named;
-  for (std::size_t at = r.err.find("txt_in\\"); at != std::string::npos;
-       at = r.err.find("txt_in\\", at + 1)) {
-    named += r.err.substr(at, r.err.find('\n', at) + 1 - at);
+  std::size_t start = 0;
+  for (std::size_t end = r.err.find('\n'); end != std::string::npos;
+       start = end + 1, end = r.err.find('\n', start)) {
+    const std::string line = r.err.substr(start, end + 1 - start);
+    if (line.find(" is left out: ") != std::string::npos ||
+        line.find(" gets no page: ") != std::string::npos) {
+      named += line;
+    }
   }
   EXPECT_EQ(named, "txt_in\\back\\slash.txt" + windows +
                        "txt_in\\casename.txt is left out: its name differs from CaseName.txt "
@@ -172,7 +182,13 @@ TEST(HostileNames, EveryTextGetsAPageOrIsNamed) {
                        "txt_in\\" + std::string(249, 'n') +
                        ".txt is left out: its name is longer than 240 bytes\n"
                        "txt_in\\quote\"d.txt" + windows + "txt_in\\star*.txt" + windows +
-                       "txt_in\\what?.txt" + windows);
+                       "txt_in\\what?.txt" + windows +
+                       "txt_wrk\\plain.txt gets no page: plain.txt b.txt takes its page name "
+                       "plain.htm\n");
+  // A link that points out of the working directory is not read; its copy
+  // fails and names it.
+  EXPECT_NE(r.err.find(run.path() + "/txt_in/linked.txt\nAccess is denied.\n"), std::string::npos)
+      << r.err;
 
   // The advertising page, then the kept texts in the order of their page
   // names, each page holding its own text.
@@ -180,16 +196,21 @@ TEST(HostileNames, EveryTextGetsAPageOrIsNamed) {
       {"page_02.htm", "damson"},
       {"page_03.htm", "banana"},
       {"page_04.htm", "cherry"},
-      {"page_05.htm", "apple"},
+      {"page_05.htm", "lime"},
   };
   const auto base = published(run.path());
-  EXPECT_EQ(base.size(), 11u);  // five pages, the content list, the home index, i_ and s_ of 2
+  // Five pages in one group of six (the listed count): the pages, the
+  // content list, the home index, i_1 and s_1.
+  EXPECT_EQ(base.size(), 9u);
   EXPECT_NE(base.at("page_01.htm").find("companis"), std::string::npos);
   for (const auto& [page, word] : pages) {
     ASSERT_TRUE(base.count(page)) << page;
     EXPECT_NE(base.at(page).find(word), std::string::npos) << page << " lacks " << word;
   }
   EXPECT_NE(base.at("page_03.htm").find("htm_wrk\\file_f_promote.htm"), std::string::npos);
+  for (const auto& [name, bytes] : base) {
+    EXPECT_EQ(bytes.find("mango"), std::string::npos) << name << " holds text from outside";
+  }
   EXPECT_EQ(tree(fs::path(run.path()) / "txt_in"), inputs);
 }
 
