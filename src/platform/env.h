@@ -117,10 +117,10 @@ class FileSystem {
   // Creates or empties (append: opens at the end, creating if missing).
   // Throws WriteFailure when the file cannot be created.
   virtual std::unique_ptr<OutputFile> open_write(std::string_view path, bool append) = 0;
-  // Like open_write, but reports a missing folder, or a target the
-  // working directory's bounds refuse, instead of throwing, for the command
-  // interpreter's redirections. Every other failure (a full disk, no
-  // permission, an I/O error) still throws WriteFailure.
+  // Like open_write, but reports a missing folder instead of throwing, for
+  // the command interpreter's redirections. Every other failure (a target
+  // outside the working directory, a full disk, no permission, an I/O
+  // error) still throws WriteFailure.
   virtual std::unique_ptr<OutputFile> try_open_write(std::string_view path, bool append,
                                                      FsStatus* status) = 0;
 
@@ -142,8 +142,8 @@ class FileSystem {
   virtual FsStatus remove_dir(std::string_view path) = 0;      // empty folders only
   virtual FsStatus remove_file(std::string_view path) = 0;     // never follows a link
   virtual FsStatus rename(std::string_view path, std::string_view new_name) = 0;  // same folder
-  // Overwrites. A target that cannot be created for want of room, permission
-  // or a working device throws WriteFailure, as does a failed write.
+  // Overwrites. A target that cannot be created for any reason but a
+  // missing folder throws WriteFailure, as does a failed write.
   virtual FsStatus copy_file(std::string_view from, std::string_view to) = 0;
 
   // The working directory's absolute path, as the operating system gives it.

@@ -132,17 +132,17 @@ class PosixFileSystem : public FileSystem {
                                              FsStatus* status) override {
     const Resolved r = resolve(path);
     *status = r.status;
-    if (r.status != FsStatus::ok) return nullptr;
-    if (r.exists && !confined(r.host)) {
-      *status = FsStatus::not_allowed;
-      return nullptr;
+    // Only a missing folder fails the way a command fails; a file that
+    // cannot be created for any other reason (outside the working
+    // directory, no room, no permission) stops the run.
+    if (r.status == FsStatus::path_not_found) return nullptr;
+    if (r.status != FsStatus::ok || (r.exists && !confined(r.host))) {
+      throw WriteFailure(std::string(path), describe(FsStatus::not_allowed));
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     const int fd = ::open(r.host.c_str(), flags, 0644);
     if (fd < 0) {
       const int error = errno;
-      // Only a missing folder fails the way a command fails; a file that
-      // cannot be created for any other reason stops the run.
       if (error != ENOENT && error != ENOTDIR) throw WriteFailure(std::string(path), error_text(error));
       *status = FsStatus::path_not_found;
       return nullptr;
@@ -242,8 +242,11 @@ class PosixFileSystem : public FileSystem {
     if (!from.exists) return FsStatus::file_not_found;
     if (!confined(from.host)) return FsStatus::not_allowed;
     const Resolved to = resolve(to_path);
-    if (to.status != FsStatus::ok) return to.status;
-    if (to.exists && !confined(to.host)) return FsStatus::not_allowed;
+    if (to.status == FsStatus::path_not_found) return to.status;
+    // A target that cannot be created stops the run, as any failed write.
+    if (to.status != FsStatus::ok || (to.exists && !confined(to.host))) {
+      throw WriteFailure(std::string(to_path), describe(FsStatus::not_allowed));
+    }
     if (to.exists && same_file(from.host, to.host)) return FsStatus::ok;
     const int in = ::open(from.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return FsStatus::file_not_found;
@@ -257,7 +260,6 @@ class PosixFileSystem : public FileSystem {
       const int error = errno;
       ::close(in);
       if (error == ENOENT || error == ENOTDIR) return FsStatus::path_not_found;
-      if (error == EISDIR) return FsStatus::not_allowed;  // a folder of that name
       throw WriteFailure(std::string(to_path), error_text(error));
     }
     if (!to.exists) note_added(to.parent, to.name);

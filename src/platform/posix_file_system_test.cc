@@ -224,7 +224,7 @@ TEST(PosixFileSystem, FoldersWithoutPermissionAreDenied) {
   ::chmod((dir.path() + "/closed").c_str(), 0755);
 }
 
-TEST(PosixFileSystem, OnlyAMissingFolderOrTheBoundsMakeARedirectionFailQuietly) {
+TEST(PosixFileSystem, OnlyAMissingFolderMakesAWriteFailQuietly) {
   TempDir outside(false);
   TempDir dir;
   dir.make_dir("dir_01.txt");
@@ -234,11 +234,14 @@ TEST(PosixFileSystem, OnlyAMissingFolderOrTheBoundsMakeARedirectionFailQuietly) 
   FsStatus status = FsStatus::ok;
   EXPECT_EQ(fs->try_open_write("nofolder\\x.txt", false, &status), nullptr);
   EXPECT_EQ(status, FsStatus::path_not_found);
-  EXPECT_EQ(fs->try_open_write("out.txt", false, &status), nullptr);
-  EXPECT_EQ(status, FsStatus::not_allowed);
-  // A folder where the file should be: it cannot be created.
+  EXPECT_EQ(fs->copy_file("a.txt", "nofolder\\a.txt"), FsStatus::path_not_found);
+  // A link that points out, or a folder, where the file should be: it
+  // cannot be created.
+  EXPECT_THROW(fs->try_open_write("out.txt", false, &status), WriteFailure);
+  EXPECT_THROW(fs->copy_file("a.txt", "OUT.TXT"), WriteFailure);
   EXPECT_THROW(fs->try_open_write("dir_01.txt", false, &status), WriteFailure);
-  EXPECT_EQ(fs->copy_file("a.txt", "dir_01.txt"), FsStatus::not_allowed);
+  EXPECT_THROW(fs->copy_file("a.txt", "dir_01.txt"), WriteFailure);
+  EXPECT_THROW(fs->try_open_write("..\\x.txt", false, &status), WriteFailure);
   EXPECT_FALSE(outside.exists("x.txt"));
 }
 

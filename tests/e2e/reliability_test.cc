@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -253,6 +254,34 @@ TEST(UnusableFolders, StopTheRunWithOneLine) {
     EXPECT_EQ(r.out.find("Indexing is done."), std::string::npos);
     EXPECT_EQ(tree(outside.path()), outside_before);
     EXPECT_EQ(tree(fs::path(run.path()) / "txt_in"), inputs);
+  }
+}
+
+// A working file that the run writes before its leftover removal, standing
+// as a link that points out: the run cannot write it, so it stops with one
+// line naming it, writes nothing outside, and recovers once the link is
+// gone. A listing lost in silence would leave pages out.
+TEST(UnusableFolders, LinkedWorkingFileStopsTheRun) {
+  for (const char* name : {"key.select.txt", "txt_file.list", "TXT_WRK.LIST", "out_null.list"}) {
+    SCOPED_TRACE(name);
+    // The line names the file as the run writes it.
+    std::string written = name;
+    for (char& c : written) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    testing::TempDir outside(false);
+    outside.write("target.txt", "kept");
+    RunDirectory run(true);
+    install(run, sample_texts());
+    const fs::path link = fs::path(run.path()) / name;
+    fs::create_symlink(fs::path(outside.path()) / "target.txt", link);
+    const auto inputs = tree(fs::path(run.path()) / "txt_in");
+
+    const RunResult r = run.run(kDestination);
+    EXPECT_EQ(r.exit_status, 1) << run_summary(r);
+    EXPECT_TRUE(r.out.ends_with("\ncannot write " + written + ": Access is denied.\n"))
+        << run_summary(r);
+    EXPECT_EQ(outside.read("target.txt"), "kept");
+    fs::remove(link);
+    expect_recovery(run, inputs);
   }
 }
 
