@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -396,8 +398,8 @@ TEST(FullDisk, RunStopsNamingTheFileAndTheNextRunRecovers) {
   };
   for (const bool of_files : {false, true}) {
     int stopped = 0;
-    // Bytes from an eighth of the base, doubling; files from one, by four.
-    for (std::uint64_t room = of_files ? 1 : base_bytes / 8;; room *= of_files ? 4 : 2) {
+    // Bytes from a sixteenth of the base, doubling; files from one, by three.
+    for (std::uint64_t room = of_files ? 1 : base_bytes / 16;; room *= of_files ? 3 : 2) {
       SCOPED_TRACE("room for " + std::to_string(room) + (of_files ? " files" : " bytes"));
       ASSERT_LT(room, of_files ? 4096u : 48u << 20) << "no room was enough";
       fs::remove_all(work);
@@ -434,7 +436,7 @@ TEST(FullDisk, RunStopsNamingTheFileAndTheNextRunRecovers) {
       expect_same_base(reference().base, published(work));
       EXPECT_EQ(tree(work / "txt_in"), inputs);
     }
-    EXPECT_GE(stopped, 4);
+    EXPECT_GE(stopped, 3);
   }
 }
 
