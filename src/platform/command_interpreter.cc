@@ -331,7 +331,7 @@ class SortTemporaries {
   SortTemporaries& operator=(const SortTemporaries&) = delete;
 
   std::string create_name() {
-    live_.push_back("sort-chunk-" + std::to_string(++counter_) + ":tmp");
+    live_.push_back("sort-chunk-" + std::to_string(++counter_) + std::string(kTemporarySuffix));
     return live_.back();
   }
   void remove(const std::vector<std::string>& names) {
@@ -632,6 +632,9 @@ void CommandInterpreter::copy(std::string_view source, std::string_view target,
     if (status == FsStatus::ok) {
       ++copied;
     } else {
+      // Named, as del names a file it cannot delete: among many sources the
+      // message alone would not say which one failed.
+      report(console_, message_path(fs_, from));
       report(console_, status_message(status));
     }
   };

@@ -1,6 +1,7 @@
 #include "platform/command_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -334,6 +335,23 @@ TEST_F(Shell, CopyIntoFoldersAndFiles) {
   EXPECT_EQ(t.dir.read("b.txt"), "bee");
 }
 
+// Among many sources, the one that cannot be copied is named before the
+// message; the others are copied.
+TEST_F(Shell, CopyNamesEachSourceItCannotCopy) {
+  testing::TempDir outside(false);
+  outside.write("secret.txt", "outside");
+  t.dir.write("txt_in/a.txt", "a");
+  t.dir.write("txt_in/c.txt", "c");
+  ASSERT_EQ(::symlink((outside.path() + "/secret.txt").c_str(),
+                      (t.dir.path() + "/txt_in/b.txt").c_str()),
+            0);
+  t.dir.make_dir("txt_wrk");
+  shell.copy("txt_in\\*.txt", "txt_wrk\\", Redirect::to("out_null.list"));
+  EXPECT_EQ(t.dir.read("out_null.list"), "        2 file(s) copied.\r\n");
+  EXPECT_EQ(t.dir.names("txt_wrk"), (std::vector<std::string>{"a.txt", "c.txt"}));
+  EXPECT_EQ(t.console.err, t.dir.path() + "/txt_in/b.txt\nAccess is denied.\n");
+}
+
 TEST_F(Shell, RenameWithinItsFolder) {
   t.dir.write("txt_wrk/my file.txt", "x");
   t.dir.write("txt_wrk/Taken.txt", "y");
@@ -434,10 +452,9 @@ TEST_F(Shell, FindOnAMissingFile) {
 }
 
 // A file system whose disk is full: files are created, writes fail.
-class FullDisk : public FileSystem {
+class FullDisk : public testing::ForwardingFileSystem {
  public:
-  explicit FullDisk(FileSystem& real) : real_(real) {}
-  std::unique_ptr<InputFile> open_read(std::string_view p) override { return real_.open_read(p); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::unique_ptr<OutputFile> open_write(std::string_view p, bool append) override {
     real_.open_write(p, append)->close();
     return std::make_unique<Failing>(std::string(p));
@@ -449,17 +466,6 @@ class FullDisk : public FileSystem {
     file->close();
     return std::make_unique<Failing>(std::string(p));
   }
-  FsStatus list(std::string_view f, std::vector<DirEntry>* e) override { return real_.list(f, e); }
-  std::optional<DirEntry> stat(std::string_view p) override { return real_.stat(p); }
-  FsStatus make_dir(std::string_view p) override { return real_.make_dir(p); }
-  FsStatus remove_dir(std::string_view p) override { return real_.remove_dir(p); }
-  FsStatus remove_file(std::string_view p) override { return real_.remove_file(p); }
-  FsStatus rename(std::string_view p, std::string_view n) override { return real_.rename(p, n); }
-  FsStatus copy_file(std::string_view f, std::string_view t) override {
-    return real_.copy_file(f, t);
-  }
-  std::string working_directory() override { return real_.working_directory(); }
-  std::string host_path(std::string_view p) override { return real_.host_path(p); }
 
  private:
   struct Failing : OutputFile {
@@ -468,7 +474,6 @@ class FullDisk : public FileSystem {
     void close() override {}
     std::string path;
   };
-  FileSystem& real_;
 };
 
 TEST_F(Shell, WriteFailuresStopTheCommandAndRemoveSortTemporaries) {

@@ -52,6 +52,40 @@ struct DirEntry {
   std::int64_t mtime = 0;  // seconds since the epoch
 };
 
+// Why a listing leaves out a file that is there.
+enum class LeftOutReason {
+  windows_name,  // a byte below 32 or one of < > : " / \ | ? *
+  too_long,      // input folder only: longer than kMaxInputNameBytes
+  case_twin,     // input folder only: equal ignoring case to a name before it
+};
+
+struct LeftOutEntry {
+  std::string name;
+  LeftOutReason reason = LeftOutReason::windows_name;
+  std::string twin;  // case_twin: the listed name it repeats
+  bool is_dir = false;
+};
+
+// The folder of the user's texts, and the longest name listed in it: the
+// working names made from an input name add up to 8 bytes and must stay
+// within the 255-byte limit of a name.
+inline constexpr std::string_view kInputFolder = "txt_in";
+inline constexpr std::size_t kMaxInputNameBytes = 240;
+
+// The program's own temporary files end in this: the colon keeps them out
+// of every listing, so only their maker, or the next run's leftover
+// removal, ever sees them.
+inline constexpr std::string_view kTemporarySuffix = ":tmp";
+
+// Whether a folder can serve the run.
+enum class FolderState {
+  usable,
+  missing,       // nothing of that name
+  not_a_folder,  // a file, or a link to one or to nothing, in its place
+  points_out,    // a symbolic link that leads out of the working directory
+  denied,        // the system refuses to read (or write) in it
+};
+
 // A file open for reading; at its end once the size it had when opened has
 // been read.
 class InputFile {
@@ -84,13 +118,23 @@ class FileSystem {
   // Throws WriteFailure when the file cannot be created.
   virtual std::unique_ptr<OutputFile> open_write(std::string_view path, bool append) = 0;
   // Like open_write, but reports a missing folder instead of throwing, for
-  // the command interpreter's redirections.
+  // the command interpreter's redirections. Every other failure (a target
+  // outside the working directory, a full disk, no permission, an I/O
+  // error) still throws WriteFailure.
   virtual std::unique_ptr<OutputFile> try_open_write(std::string_view path, bool append,
                                                      FsStatus* status) = 0;
 
   // The visible entries of a folder ("" is the working directory), in no
-  // particular order. Names the Windows file system cannot hold are left out.
+  // particular order. Names the Windows file system cannot hold are left out;
+  // in the input folder (kInputFolder directly in the working directory, any
+  // case) so are names longer than kMaxInputNameBytes and names equal,
+  // ignoring ASCII case, to one before them in listing order.
   virtual FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) = 0;
+  // The entries that list() leaves out of a folder, in listing order.
+  virtual FsStatus list_left_out(std::string_view folder, std::vector<LeftOutEntry>* entries) = 0;
+  // Whether the folder a path names can be read, searched and (for_writing)
+  // written in, without leaving the working directory.
+  virtual FolderState folder_state(std::string_view path, bool for_writing) = 0;
   // What a path names: nullopt when nothing.
   virtual std::optional<DirEntry> stat(std::string_view path) = 0;
 
@@ -98,7 +142,9 @@ class FileSystem {
   virtual FsStatus remove_dir(std::string_view path) = 0;      // empty folders only
   virtual FsStatus remove_file(std::string_view path) = 0;     // never follows a link
   virtual FsStatus rename(std::string_view path, std::string_view new_name) = 0;  // same folder
-  virtual FsStatus copy_file(std::string_view from, std::string_view to) = 0;     // overwrites
+  // Overwrites. A target that cannot be created for any reason but a
+  // missing folder throws WriteFailure, as does a failed write.
+  virtual FsStatus copy_file(std::string_view from, std::string_view to) = 0;
   // Gives a file a second name (overwriting the target) that shares its data,
   // where the system can; not_allowed where it cannot, and the caller copies.
   virtual FsStatus link_file(std::string_view /*from*/, std::string_view /*to*/) {

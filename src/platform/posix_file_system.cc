@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "platform/command_interpreter.h"
 #include "platform/posix_env.h"
 
 namespace docbase {
@@ -130,15 +132,19 @@ class PosixFileSystem : public FileSystem {
                                              FsStatus* status) override {
     const Resolved r = resolve(path);
     *status = r.status;
-    if (r.status != FsStatus::ok) return nullptr;
-    if (r.exists && !confined(r.host)) {
-      *status = FsStatus::not_allowed;
-      return nullptr;
+    // Only a missing folder fails the way a command fails; a file that
+    // cannot be created for any other reason (outside the working
+    // directory, no room, no permission) stops the run.
+    if (r.status == FsStatus::path_not_found) return nullptr;
+    if (r.status != FsStatus::ok || (r.exists && !confined(r.host))) {
+      throw WriteFailure(std::string(path), describe(FsStatus::not_allowed));
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     const int fd = ::open(r.host.c_str(), flags, 0644);
     if (fd < 0) {
-      *status = errno == EISDIR || errno == EACCES ? FsStatus::not_allowed : FsStatus::io_error;
+      const int error = errno;
+      if (error != ENOENT && error != ENOTDIR) throw WriteFailure(std::string(path), error_text(error));
+      *status = FsStatus::path_not_found;
       return nullptr;
     }
     if (!r.exists) note_added(r.parent, r.name);
@@ -146,40 +152,36 @@ class PosixFileSystem : public FileSystem {
   }
 
   FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) override {
-    entries->clear();
-    const Resolved r = resolve(folder);
-    if (r.status != FsStatus::ok) return r.status;
-    if (!r.exists) return FsStatus::path_not_found;
-    if (!confined(r.host)) return FsStatus::not_allowed;
-    DIR* dir = ::opendir(r.host.c_str());
-    if (dir == nullptr) return FsStatus::path_not_found;
-    while (const dirent* e = ::readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name == "." || name == ".." || !windows_name_allowed(name)) continue;
-      DirEntry entry;
-      entry.name = name;
-      struct stat st {};
-      const std::string host = r.host + "/" + name;
-      if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) continue;
-      entry.is_dir = S_ISDIR(st.st_mode);
-      entry.size = entry.is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
-      entry.mtime = static_cast<std::int64_t>(st.st_mtime);
-      entries->push_back(std::move(entry));
+    std::vector<LeftOutEntry> left_out;
+    return scan(folder, entries, &left_out);
+  }
+
+  FsStatus list_left_out(std::string_view folder, std::vector<LeftOutEntry>* entries) override {
+    std::vector<DirEntry> listed;
+    return scan(folder, &listed, entries);
+  }
+
+  FolderState folder_state(std::string_view path, bool for_writing) override {
+    const Resolved r = resolve(path);
+    if (r.status == FsStatus::not_allowed) return FolderState::points_out;
+    if (r.status != FsStatus::ok || !r.exists) return FolderState::missing;
+    struct stat st {};
+    if (::stat(r.host.c_str(), &st) != 0) {
+      return link_leads_out(r.host) ? FolderState::points_out : FolderState::not_a_folder;
     }
-    ::closedir(dir);
-    return FsStatus::ok;
+    if (!confined(r.host)) return FolderState::points_out;
+    if (!S_ISDIR(st.st_mode)) return FolderState::not_a_folder;
+    const int wanted = R_OK | X_OK | (for_writing ? W_OK : 0);
+    if (::access(r.host.c_str(), wanted) != 0) return FolderState::denied;
+    return FolderState::usable;
   }
 
   std::optional<DirEntry> stat(std::string_view path) override {
     const Resolved r = resolve(path);
     if (r.status != FsStatus::ok || !r.exists) return std::nullopt;
-    struct stat st {};
-    if (::stat(r.host.c_str(), &st) != 0 && ::lstat(r.host.c_str(), &st) != 0) return std::nullopt;
     DirEntry entry;
     entry.name = r.name;
-    entry.is_dir = S_ISDIR(st.st_mode);
-    entry.size = entry.is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
-    entry.mtime = static_cast<std::int64_t>(st.st_mtime);
+    if (!describe_entry(r.host, &entry)) return std::nullopt;
     return entry;
   }
 
@@ -237,10 +239,14 @@ class PosixFileSystem : public FileSystem {
   FsStatus copy_file(std::string_view from_path, std::string_view to_path) override {
     const Resolved from = resolve(from_path);
     if (from.status != FsStatus::ok) return from.status;
-    if (!from.exists || !confined(from.host)) return FsStatus::file_not_found;
+    if (!from.exists) return FsStatus::file_not_found;
+    if (!confined(from.host)) return FsStatus::not_allowed;
     const Resolved to = resolve(to_path);
-    if (to.status != FsStatus::ok) return to.status;
-    if (to.exists && !confined(to.host)) return FsStatus::not_allowed;
+    if (to.status == FsStatus::path_not_found) return to.status;
+    // A target that cannot be created stops the run, as any failed write.
+    if (to.status != FsStatus::ok || (to.exists && !confined(to.host))) {
+      throw WriteFailure(std::string(to_path), describe(FsStatus::not_allowed));
+    }
     if (to.exists && same_file(from.host, to.host)) return FsStatus::ok;
     const int in = ::open(from.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return FsStatus::file_not_found;
@@ -253,7 +259,8 @@ class PosixFileSystem : public FileSystem {
     if (out < 0) {
       const int error = errno;
       ::close(in);
-      return error == EISDIR ? FsStatus::not_allowed : from_errno(error);
+      if (error == ENOENT || error == ENOTDIR) return FsStatus::path_not_found;
+      throw WriteFailure(std::string(to_path), error_text(error));
     }
     if (!to.exists) note_added(to.parent, to.name);
     PosixOutputFile target(out, std::string(to_path));
@@ -340,6 +347,87 @@ class PosixFileSystem : public FileSystem {
     struct stat sa {}, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+  }
+
+  // Size, time and kind of a host path, following a link when it leads
+  // somewhere; false when nothing is there.
+  static bool describe_entry(const std::string& host, DirEntry* entry) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) return false;
+    entry->is_dir = S_ISDIR(st.st_mode);
+    entry->size = entry->is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
+    entry->mtime = static_cast<std::int64_t>(st.st_mtime);
+    return true;
+  }
+
+  // The entries of a folder, split into those a listing shows and those it
+  // leaves out. The input folder is read in listing order, so that of names
+  // equal ignoring case the first is the one listed.
+  FsStatus scan(std::string_view folder, std::vector<DirEntry>* listed,
+                std::vector<LeftOutEntry>* left_out) {
+    listed->clear();
+    left_out->clear();
+    const Resolved r = resolve(folder);
+    if (r.status != FsStatus::ok) return r.status;
+    if (!r.exists) return FsStatus::path_not_found;
+    if (!confined(r.host)) return FsStatus::not_allowed;
+    DIR* dir = ::opendir(r.host.c_str());
+    if (dir == nullptr) return FsStatus::path_not_found;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+
+    const bool input_folder = is_input_folder(r.host);
+    if (input_folder) std::sort(names.begin(), names.end(), listing_less);
+    std::unordered_map<std::string, std::string> first_by_fold;
+    for (auto& name : names) {
+      DirEntry entry;
+      if (!describe_entry(r.host + "/" + name, &entry)) continue;
+      LeftOutEntry out;
+      bool kept = true;
+      if (!windows_name_allowed(name)) {
+        out.reason = LeftOutReason::windows_name;
+        kept = false;
+      } else if (input_folder && name.size() > kMaxInputNameBytes) {
+        out.reason = LeftOutReason::too_long;
+        kept = false;
+      } else if (input_folder) {
+        const auto [first, inserted] = first_by_fold.emplace(fold(name), name);
+        if (!inserted) {
+          out.reason = LeftOutReason::case_twin;
+          out.twin = first->second;
+          kept = false;
+        }
+      }
+      if (kept) {
+        entry.name = std::move(name);
+        listed->push_back(std::move(entry));
+      } else {
+        out.name = std::move(name);
+        out.is_dir = entry.is_dir;
+        left_out->push_back(std::move(out));
+      }
+    }
+    return FsStatus::ok;
+  }
+
+  bool is_input_folder(const std::string& host) {
+    const Resolved input = resolve(kInputFolder);
+    return input.status == FsStatus::ok && input.exists && input.host == host;
+  }
+
+  // For a link whose target does not exist: whether that target lies
+  // outside the working directory.
+  bool link_leads_out(const std::string& host) const {
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::read_symlink(host, error);
+    if (error) return false;
+    if (target.is_relative()) target = std::filesystem::path(host).parent_path() / target;
+    const std::filesystem::path where = std::filesystem::weakly_canonical(target, error);
+    return error || !is_within(where.lexically_normal().string(), root_real_);
   }
 
   // True when the host path, with every link followed, stays inside the

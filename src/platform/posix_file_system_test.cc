@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/posix_env.h"
 #include "run/text_files.h"
@@ -104,6 +107,142 @@ TEST(PosixFileSystem, ListingHidesNamesWindowsCannotHold) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"folder/", "ok.txt"}));
   EXPECT_EQ(fs->list("missing", &entries), FsStatus::path_not_found);
+}
+
+std::vector<std::string> listed_names(FileSystem& fs, std::string_view folder) {
+  std::vector<DirEntry> entries;
+  EXPECT_EQ(fs.list(folder, &entries), FsStatus::ok) << folder;
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each left-out entry as "name: reason [twin]".
+std::vector<std::string> left_out_names(FileSystem& fs, std::string_view folder) {
+  std::vector<LeftOutEntry> entries;
+  EXPECT_EQ(fs.list_left_out(folder, &entries), FsStatus::ok) << folder;
+  std::vector<std::string> out;
+  for (const auto& e : entries) {
+    const char* reason = e.reason == LeftOutReason::windows_name ? "windows"
+                         : e.reason == LeftOutReason::too_long   ? "long"
+                                                                 : "twin of ";
+    out.push_back(e.name + ": " + reason + e.twin + (e.is_dir ? " (folder)" : ""));
+  }
+  return out;
+}
+
+TEST(PosixFileSystem, InputFolderLeavesOutLongNamesAndCaseTwins) {
+  TempDir dir;
+  const std::string longest(236, 'n'), too_long(237, 'n');
+  for (const std::string folder : {"Txt_In", "txt_wrk"}) {
+    for (const std::string name : {"casename.txt", "CaseName.txt", "CASENAME.TXT", "Ok.txt",
+                                   "a?b.txt"}) {
+      dir.write(folder + "/" + name, name);
+    }
+    dir.write(folder + "/" + longest + ".txt", "240 bytes");
+    dir.write(folder + "/" + too_long + ".txt", "241 bytes");
+    dir.make_dir(folder + "/ok.txt");
+  }
+  auto fs = make_posix_file_system(dir.path());
+
+  // In listing order CASENAME.TXT comes first, so it is the one listed;
+  // the file Ok.txt comes before the folder ok.txt.
+  EXPECT_EQ(listed_names(*fs, "txt_in"),
+            (std::vector<std::string>{"CASENAME.TXT", "Ok.txt", longest + ".txt"}));
+  EXPECT_EQ(left_out_names(*fs, "TXT_IN"),
+            (std::vector<std::string>{"a?b.txt: windows", "CaseName.txt: twin of CASENAME.TXT",
+                                      "casename.txt: twin of CASENAME.TXT",
+                                      too_long + ".txt: long", "ok.txt: twin of Ok.txt (folder)"}));
+  EXPECT_EQ(listed_names(*fs, dir.path() + "/TXT_IN"), listed_names(*fs, "txt_in"));
+
+  // Elsewhere only the names Windows cannot hold are left out.
+  EXPECT_EQ(listed_names(*fs, "txt_wrk"),
+            (std::vector<std::string>{"CASENAME.TXT", "CaseName.txt", "Ok.txt", "casename.txt",
+                                      longest + ".txt", too_long + ".txt", "ok.txt"}));
+  EXPECT_EQ(left_out_names(*fs, "txt_wrk"), std::vector<std::string>{"a?b.txt: windows"});
+}
+
+TEST(PosixFileSystem, FolderStateTellsWhyAFolderCannotServe) {
+  TempDir outside(false);
+  outside.make_dir("elsewhere");
+  outside.write("file", "f");
+  TempDir dir;
+  dir.make_dir("real");
+  dir.write("plain_file", "f");
+  auto link = [&](const std::string& target, const std::string& name) {
+    ASSERT_EQ(::symlink(target.c_str(), (dir.path() + "/" + name).c_str()), 0) << name;
+  };
+  link("real", "inner_link");
+  link(dir.path() + "/real", "absolute_inner_link");
+  link(outside.path() + "/elsewhere", "HTM_OUT");
+  link("../" + std::filesystem::path(outside.path()).filename().string() + "/elsewhere",
+       "relative_out");
+  link(outside.path() + "/file", "file_out");
+  link(outside.path() + "/gone", "dangling_out");
+  link("gone", "dangling_in");
+  link("plain_file", "file_link");
+  auto fs = make_posix_file_system(dir.path());
+
+  const std::pair<const char*, FolderState> cases[] = {
+      {"real", FolderState::usable},
+      {"REAL", FolderState::usable},
+      {"inner_link", FolderState::usable},
+      {"absolute_inner_link", FolderState::usable},
+      {"missing", FolderState::missing},
+      {"real\\missing", FolderState::missing},
+      {"plain_file", FolderState::not_a_folder},
+      {"file_link", FolderState::not_a_folder},
+      {"dangling_in", FolderState::not_a_folder},
+      {"htm_out", FolderState::points_out},
+      {"relative_out", FolderState::points_out},
+      {"file_out", FolderState::points_out},
+      {"dangling_out", FolderState::points_out},
+      {"htm_out\\sub", FolderState::points_out},
+      {"..", FolderState::points_out},
+  };
+  for (const auto& [path, state] : cases) {
+    EXPECT_EQ(fs->folder_state(path, true), state) << path;
+    EXPECT_EQ(fs->folder_state(path, false), state) << path;
+  }
+}
+
+TEST(PosixFileSystem, FoldersWithoutPermissionAreDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TempDir dir;
+  dir.make_dir("read_only");
+  dir.make_dir("closed");
+  ASSERT_EQ(::chmod((dir.path() + "/read_only").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/closed").c_str(), 0), 0);
+  auto fs = make_posix_file_system(dir.path());
+  EXPECT_EQ(fs->folder_state("read_only", false), FolderState::usable);
+  EXPECT_EQ(fs->folder_state("read_only", true), FolderState::denied);
+  EXPECT_EQ(fs->folder_state("closed", false), FolderState::denied);
+  // A file that cannot be created for want of permission stops the run.
+  FsStatus status = FsStatus::ok;
+  EXPECT_THROW(fs->try_open_write("read_only\\a.txt", false, &status), WriteFailure);
+  ::chmod((dir.path() + "/closed").c_str(), 0755);
+}
+
+TEST(PosixFileSystem, OnlyAMissingFolderMakesAWriteFailQuietly) {
+  TempDir outside(false);
+  TempDir dir;
+  dir.make_dir("dir_01.txt");
+  ASSERT_EQ(::symlink((outside.path() + "/x.txt").c_str(), (dir.path() + "/out.txt").c_str()), 0);
+  dir.write("a.txt", "a");
+  auto fs = make_posix_file_system(dir.path());
+  FsStatus status = FsStatus::ok;
+  EXPECT_EQ(fs->try_open_write("nofolder\\x.txt", false, &status), nullptr);
+  EXPECT_EQ(status, FsStatus::path_not_found);
+  EXPECT_EQ(fs->copy_file("a.txt", "nofolder\\a.txt"), FsStatus::path_not_found);
+  // A link that points out, or a folder, where the file should be: it
+  // cannot be created.
+  EXPECT_THROW(fs->try_open_write("out.txt", false, &status), WriteFailure);
+  EXPECT_THROW(fs->copy_file("a.txt", "OUT.TXT"), WriteFailure);
+  EXPECT_THROW(fs->try_open_write("dir_01.txt", false, &status), WriteFailure);
+  EXPECT_THROW(fs->copy_file("a.txt", "dir_01.txt"), WriteFailure);
+  EXPECT_THROW(fs->try_open_write("..\\x.txt", false, &status), WriteFailure);
+  EXPECT_FALSE(outside.exists("x.txt"));
 }
 
 TEST(PosixFileSystem, FolderAndFileOperationsReportTheirFailures) {

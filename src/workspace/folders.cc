@@ -2,6 +2,7 @@
 // empty, remove, create and verify them, and the removal of an earlier
 // run's leftovers.
 #include <string>
+#include <vector>
 
 #include "run/prompts.h"
 #include "run/strings.h"
@@ -33,12 +34,32 @@ bool listing_names(RunContext& ctx, std::string_view listing_file, std::string_v
   any_key_stop(ctx, 1);
 }
 
+std::string_view unusable_reason(FolderState state) {
+  switch (state) {
+    case FolderState::missing: return "it cannot be created";
+    case FolderState::not_a_folder: return "it is not a folder";
+    case FolderState::points_out: return "it is a link that points out of the working directory";
+    case FolderState::denied: return "permission denied";
+    case FolderState::usable: break;
+  }
+  return "";
+}
+
 // Empties a folder and removes it; the listing into the folder first makes
 // sure the deletion finds something.
 void remove_folder(RunContext& ctx, const std::string& folder) {
   ctx.shell.dir("", Redirect::to(folder + "\\f_01.txt"));
   ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
   ctx.shell.rd(folder, Redirect::to(kNull));
+}
+
+// The temporary files a killed run left: no listing shows them.
+void remove_temporaries(RunContext& ctx) {
+  std::vector<LeftOutEntry> hidden;
+  if (ctx.fs.list_left_out("", &hidden) != FsStatus::ok) return;
+  for (const auto& entry : hidden) {
+    if (!entry.is_dir && entry.name.ends_with(kTemporarySuffix)) ctx.fs.remove_file(entry.name);
+  }
 }
 
 // Empties a folder that is listed, creates one that is not.
@@ -51,6 +72,18 @@ void empty_or_create(RunContext& ctx, const std::string& folder) {
 }
 
 }  // namespace
+
+void require_usable_folder(RunContext& ctx, std::string_view folder, FolderUse use) {
+  const FolderState state = ctx.fs.folder_state(folder, use != FolderUse::read);
+  if (state == FolderState::usable) return;
+  if (state == FolderState::missing && use != FolderUse::write_existing) return;
+  // The name as it stands in the working directory, in its own letter case.
+  const auto entry = ctx.fs.stat(folder);
+  const std::string name = entry ? entry->name : std::string(folder);
+  ctx.env.console.write("cannot use folder " + name + ": " +
+                        std::string(unusable_reason(state)) + "\n");
+  throw ProgramExit{1};
+}
 
 bool folder_listed(RunContext& ctx, std::string_view listing_file, std::string_view name) {
   ctx.shell.dir_bare("*.", Redirect::to(std::string(listing_file)));
@@ -74,20 +107,27 @@ void delete_listed_files(RunContext& ctx, std::string_view listing_file,
 }
 
 void reset_htm_in(RunContext& ctx) {
+  require_usable_folder(ctx, "htm_in", FolderUse::write);
   if (folder_listed(ctx, "dir_01.txt", "htm_in")) remove_folder(ctx, "htm_in");
   ctx.shell.md("htm_in", Redirect::to(kNull));
   if (!folder_in_full_listing(ctx, "dir_cur.txt", "htm_in")) {
     folder_stop(ctx, 32, "subfolder htm_in must be created");
   }
+  // The listing finds any entry that holds the name, a file among them.
+  require_usable_folder(ctx, "htm_in", FolderUse::write_existing);
 }
 
 void prepare_work_folders(RunContext& ctx) {
+  require_usable_folder(ctx, "txt_wrk", FolderUse::write);
+  require_usable_folder(ctx, "htm_wrk", FolderUse::write);
   empty_or_create(ctx, "txt_wrk");
   empty_or_create(ctx, "htm_wrk");
-  // htm_wrk is not verified: without it the conversion writes no pages.
   if (!folder_listed(ctx, "dir_cur.txt", "txt_wrk")) {
     folder_stop(ctx, 28, "Subfolder txt_wrk must be created.");
   }
+  require_usable_folder(ctx, "txt_wrk", FolderUse::write_existing);
+  // Without htm_wrk no source page could be written.
+  require_usable_folder(ctx, "htm_wrk", FolderUse::write_existing);
 }
 
 void remove_leftovers(RunContext& ctx) {
@@ -95,18 +135,23 @@ void remove_leftovers(RunContext& ctx) {
     ctx.shell.dir_bare(pattern, Redirect::to("dir_01.txt"));
     delete_listed_files(ctx, "dir_01.txt", "");
   }
+  remove_temporaries(ctx);
   ctx.shell.dir_bare("htm_out\\*.*", Redirect::to("dir_01.txt"));
   delete_listed_files(ctx, "dir_01.txt", "htm_out\\");
   if (folder_listed(ctx, "dir_01.txt", "htm_out")) remove_folder(ctx, "htm_out");
 }
 
 void create_output_folders(RunContext& ctx) {
+  require_usable_folder(ctx, "htm_in", FolderUse::write);
+  require_usable_folder(ctx, "htm_out", FolderUse::write);
   ctx.shell.md("htm_in", Redirect::to(kNull));
   ctx.shell.md("htm_out", Redirect::to(kNull));
   // htm_in was verified when it was reset.
   if (!folder_in_full_listing(ctx, "dir_cur.txt", "htm_out")) {
     folder_stop(ctx, 42, "subfolders htm_in, htm_out must be created");
   }
+  require_usable_folder(ctx, "htm_in", FolderUse::write_existing);
+  require_usable_folder(ctx, "htm_out", FolderUse::write_existing);
 }
 
 }  // namespace docbase

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <set>
@@ -85,6 +86,23 @@ TEST(LeftoverRemovalTest, DeletesWorkingFilesAndHtmOut) {
   EXPECT_EQ(t.dir.names("htm_in"), std::vector<std::string>{"src.htm"});
 }
 
+// The temporary files of a run killed part-way: hidden from every listing
+// by the colon in their names, so only this removal finds them.
+TEST(LeftoverRemovalTest, DeletesTheTemporariesOfAKilledRun) {
+  TestEnv t;
+  for (const char* name : {"sort-chunk-2:tmp", "line-sort-merge-7:tmp", "a.b:tmp"}) {
+    t.dir.write(name, "temporary");
+  }
+  t.dir.write("notes:tmp.dat", "not a temporary");
+  t.dir.make_dir("folder:tmp");
+  remove_leftovers(t.ctx);
+  for (const char* name : {"sort-chunk-2:tmp", "line-sort-merge-7:tmp", "a.b:tmp"}) {
+    EXPECT_FALSE(t.dir.exists(name)) << name;
+  }
+  EXPECT_TRUE(t.dir.exists("notes:tmp.dat"));
+  EXPECT_TRUE(t.dir.exists("folder:tmp"));
+}
+
 TEST(LeftoverRemovalTest, HtmOutHoldingASubfolderStays) {
   TestEnv t;
   t.dir.write("htm_out/sub/x.htm", "kept");
@@ -95,59 +113,44 @@ TEST(LeftoverRemovalTest, HtmOutHoldingASubfolderStays) {
 }
 
 // The real file system, refusing to create the named folders.
-class RefusingFileSystem : public FileSystem {
+class RefusingFileSystem : public testing::ForwardingFileSystem {
  public:
   RefusingFileSystem(FileSystem& real, std::set<std::string> refused)
-      : real_(real), refused_(std::move(refused)) {}
-  std::unique_ptr<InputFile> open_read(std::string_view p) override { return real_.open_read(p); }
-  std::unique_ptr<OutputFile> open_write(std::string_view p, bool append) override {
-    return real_.open_write(p, append);
-  }
-  std::unique_ptr<OutputFile> try_open_write(std::string_view p, bool append,
-                                             FsStatus* status) override {
-    return real_.try_open_write(p, append, status);
-  }
-  FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) override {
-    return real_.list(folder, entries);
-  }
-  std::optional<DirEntry> stat(std::string_view p) override { return real_.stat(p); }
+      : ForwardingFileSystem(real), refused_(std::move(refused)) {}
   FsStatus make_dir(std::string_view p) override {
     if (refused_.count(lower(p))) return FsStatus::not_allowed;
     return real_.make_dir(p);
   }
-  FsStatus remove_dir(std::string_view p) override { return real_.remove_dir(p); }
-  FsStatus remove_file(std::string_view p) override { return real_.remove_file(p); }
-  FsStatus rename(std::string_view p, std::string_view n) override { return real_.rename(p, n); }
-  FsStatus copy_file(std::string_view f, std::string_view to) override {
-    return real_.copy_file(f, to);
-  }
-  std::string working_directory() override { return real_.working_directory(); }
-  std::string host_path(std::string_view p) override { return real_.host_path(p); }
 
  private:
-  FileSystem& real_;
   std::set<std::string> refused_;
 };
 
 struct StopCase {
   const char* refused;
   std::function<void(RunContext&)> stage;
-  std::string expected_out;  // empty: the stage goes on
+  std::string expected_out;
+  bool waits_for_a_key;
 };
 
 TEST(FolderStopTest, FolderThatCannotBeCreatedStopsTheRun) {
   const StopCase cases[] = {
       {"htm_in", reset_htm_in,
        std::string(32, '-') + "\nsubfolder htm_in must be created\n\n"
-                              "<...> any key to continue and end\n"},
+                              "<...> any key to continue and end\n",
+       true},
       {"txt_wrk", prepare_work_folders,
        std::string(28, '-') + "\nSubfolder txt_wrk must be created.\n\n"
-                              "<...> any key to continue and end\n"},
+                              "<...> any key to continue and end\n",
+       true},
       {"htm_out", create_output_folders,
        std::string(42, '-') + "\nsubfolders htm_in, htm_out must be created\n\n"
-                              "<...> any key to continue and end\n"},
-      {"htm_wrk", prepare_work_folders, ""},   // not verified
-      {"htm_in", create_output_folders, ""},   // verified at its reset only
+                              "<...> any key to continue and end\n",
+       true},
+      // No listing verifies these two, but no page could be written
+      // without them.
+      {"htm_wrk", prepare_work_folders, "cannot use folder htm_wrk: it cannot be created\n", false},
+      {"htm_in", create_output_folders, "cannot use folder htm_in: it cannot be created\n", false},
   };
   for (const auto& c : cases) {
     TestEnv t;
@@ -155,16 +158,115 @@ TEST(FolderStopTest, FolderThatCannotBeCreatedStopsTheRun) {
     Env env{fs, t.console, t.clock};
     RunContext ctx(env, testing::test_build_settings());
     t.console.keys = {"x"};
-    const int status = exit_status_of([&] { c.stage(ctx); });
-    if (c.expected_out.empty()) {
-      EXPECT_EQ(status, -1) << c.refused;
-      EXPECT_EQ(t.console.out, "") << c.refused;
-    } else {
-      EXPECT_EQ(status, 1) << c.refused;
-      EXPECT_EQ(t.console.out, c.expected_out) << c.refused;
-      EXPECT_TRUE(t.console.keys.empty()) << "any key ends it";
+    EXPECT_EQ(exit_status_of([&] { c.stage(ctx); }), 1) << c.refused;
+    EXPECT_EQ(t.console.out, c.expected_out) << c.refused;
+    EXPECT_EQ(t.console.keys.empty(), c.waits_for_a_key) << c.refused;
+  }
+}
+
+// Where each folder is first used, and what the run has done before.
+struct FolderUseCase {
+  const char* folder;
+  std::function<void(RunContext&)> stages;
+};
+
+const FolderUseCase kFolderUses[] = {
+    {"htm_out", discover_input},
+    {"txt_in", discover_input},
+    {"htm_in", reset_htm_in},
+    {"txt_wrk", prepare_work_folders},
+    {"htm_wrk", prepare_work_folders},
+    {"htm_in", [](RunContext& ctx) {
+       reset_htm_in(ctx);
+       ctx.fs.remove_dir("htm_in");
+       create_output_folders(ctx);
+     }},
+    {"htm_out", create_output_folders},
+};
+
+// Whatever stands in a folder's place, the run stops before it writes,
+// deletes or reads anything through it: one line, exit status 1.
+TEST(FolderStopTest, FolderThatCannotServeStopsAtOnce) {
+  struct Obstacle {
+    const char* kind;
+    std::function<void(const testing::TempDir& dir, const std::string& name,
+                       const std::string& outside)>
+        place;
+    const char* reason;
+  };
+  const Obstacle obstacles[] = {
+      {"file", [](const auto& dir, const auto& name, const auto&) { dir.write(name, "file"); },
+       "it is not a folder"},
+      {"link out",
+       [](const auto& dir, const auto& name, const auto& outside) {
+         ASSERT_EQ(::symlink(outside.c_str(), (dir.path() + "/" + name).c_str()), 0);
+       },
+       "it is a link that points out of the working directory"},
+      {"dangling link out",
+       [](const auto& dir, const auto& name, const auto& outside) {
+         ASSERT_EQ(::symlink((outside + "/gone").c_str(), (dir.path() + "/" + name).c_str()), 0);
+       },
+       "it is a link that points out of the working directory"},
+  };
+  for (const auto& use : kFolderUses) {
+    for (const auto& obstacle : obstacles) {
+      for (const bool capitals : {false, true}) {
+        const std::string name = capitals ? upper(use.folder) : use.folder;
+        SCOPED_TRACE(name + " as " + obstacle.kind);
+        testing::TempDir outside(false);
+        outside.write("sentinel.txt", "kept");
+        TestEnv t;
+        if (std::string(use.folder) != "txt_in") t.dir.write("txt_in/a.txt", "text");
+        obstacle.place(t.dir, name, outside.path());
+        EXPECT_EQ(exit_status_of([&] { use.stages(t.ctx); }), 1);
+        EXPECT_EQ(t.console.out, "cannot use folder " + name + ": " + obstacle.reason + "\n");
+        EXPECT_EQ(t.console.err, "");
+        EXPECT_EQ(outside.names(), std::vector<std::string>{"sentinel.txt"});
+      }
     }
   }
+}
+
+// The superuser passes every permission check, so a file system that
+// refuses one folder stands in for a folder without permission.
+class DenyingFileSystem : public testing::ForwardingFileSystem {
+ public:
+  DenyingFileSystem(FileSystem& real, std::string denied)
+      : ForwardingFileSystem(real), denied_(std::move(denied)) {}
+  FolderState folder_state(std::string_view p, bool for_writing) override {
+    if (lower(p) == denied_ && real_.folder_state(p, for_writing) == FolderState::usable) {
+      return FolderState::denied;
+    }
+    return real_.folder_state(p, for_writing);
+  }
+
+ private:
+  std::string denied_;
+};
+
+TEST(FolderStopTest, FolderWithoutPermissionStopsAtOnce) {
+  for (const auto& use : kFolderUses) {
+    SCOPED_TRACE(use.folder);
+    TestEnv t;
+    t.dir.write("txt_in/a.txt", "text");
+    for (const char* folder : {"htm_out", "htm_in", "txt_wrk", "htm_wrk"}) t.dir.make_dir(folder);
+    DenyingFileSystem fs(*t.fs, use.folder);
+    Env env{fs, t.console, t.clock};
+    RunContext ctx(env, testing::test_build_settings());
+    EXPECT_EQ(exit_status_of([&] { use.stages(ctx); }), 1);
+    EXPECT_EQ(t.console.out, "cannot use folder " + std::string(use.folder) + ": permission denied\n");
+  }
+}
+
+// A link that stays inside the working directory is a folder like any other.
+TEST(FolderStopTest, LinkInsideTheWorkingDirectoryServes) {
+  TestEnv t;
+  t.dir.make_dir("real_wrk");
+  ASSERT_EQ(::symlink("real_wrk", (t.dir.path() + "/TXT_WRK").c_str()), 0);
+  t.dir.write("real_wrk/old.txt", "old");
+  prepare_work_folders(t.ctx);
+  EXPECT_EQ(t.dir.names("real_wrk"), std::vector<std::string>{});
+  EXPECT_EQ(t.console.out, "");
 }
 
 }  // namespace

@@ -27,14 +27,15 @@ int template_width(std::int64_t count) {
 }
 
 // dir_01.txt: the advertising page, then the sorted listing of htm_in
-// lower-cased, without the advertising page (or any name that holds it).
+// lower-cased, without the advertising page's own line. A source page whose
+// name merely holds its name (my_f_promote.htm) stays.
 void write_page_list(RunContext& ctx) {
   TextReader sorted(ctx.fs, "dir_03.txt");
   TextWriter list(ctx.fs, "dir_01.txt");
   list.write_line(kAdvertisingPage);
   while (!sorted.at_end()) {
     std::string name = lower(sorted.read_line());
-    if (!contains(name, kAdvertisingPage)) list.write_line(name);
+    if (name != kAdvertisingPage) list.write_line(name);
   }
   sorted.close();
   list.close();

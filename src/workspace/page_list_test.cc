@@ -170,18 +170,23 @@ void fill_htm_in(TestEnv& t, const std::vector<std::pair<std::string, std::strin
 
 TEST(PageListTest, AdvertisingPageComesFirstThenTheSortedPagesLowerCased) {
   TestEnv t;
-  fill_htm_in(t, {{"b.htm", "b\r\n"}, {"A.htm", "a\r\n"}, {"my_f_promote.htm", "gone\r\n"},
-                  {"c.html", "c\r\n"}});
-  t.ctx.file_count = 4;
+  fill_htm_in(t, {{"b.htm", "b\r\n"}, {"A.htm", "a\r\n"}, {"my_f_promote.htm", "mine\r\n"},
+                  {"c.html", "c\r\n"}, {"f_promote.html", "html\r\n"}});
+  t.ctx.file_count = 5;
   prepare_page_list(t.ctx);
-  EXPECT_EQ(t.dir.read("dir_01.txt"), crlf({"f_promote.htm", "a.htm", "b.htm", "c.html"}));
-  EXPECT_EQ(numbered_pages_in(t), (std::vector<std::string>{"page_01.htm", "page_02.htm",
-                                                            "page_03.htm", "page_04.htm"}));
+  // Only the advertising page's own line leaves the sorted listing; names
+  // that hold its name are pages like any other.
+  EXPECT_EQ(t.dir.read("dir_01.txt"), crlf({"f_promote.htm", "a.htm", "b.htm", "c.html",
+                                            "f_promote.html", "my_f_promote.htm"}));
+  EXPECT_EQ(numbered_pages_in(t),
+            (std::vector<std::string>{"page_01.htm", "page_02.htm", "page_03.htm", "page_04.htm",
+                                      "page_05.htm", "page_06.htm"}));
   EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
   EXPECT_EQ(t.dir.read("page_02.htm"), "<br>a\r\n");
   EXPECT_EQ(t.dir.read("page_03.htm"), "<br>b\r\n");
   EXPECT_EQ(t.dir.read("page_04.htm"), "<br>c\r\n");
   EXPECT_EQ(t.dir.read("c_01.htm"), "<br>c\r\n");
+  EXPECT_EQ(t.dir.read("page_06.htm"), "<br>mine\r\n");
 }
 
 TEST(PageListTest, TableLeftOpenRunsOnIntoTheNextPage) {
@@ -246,6 +251,28 @@ TEST(PageListTest, InputNamedPageKeepsTheAdvertisingPageAsNumberOne) {
   EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
   EXPECT_NE(t.dir.read("page_02.htm").find("\r\n<br>plain page\r\n"), std::string::npos);
   EXPECT_NE(t.dir.read("page_03.htm").find("\r\n<br>page one\r\n"), std::string::npos);
+}
+
+// Inputs named after the advertising page, exactly or in part, each keep
+// their own page beside it.
+TEST(PageListTest, InputsNamedFPromoteKeepTheirPages) {
+  TestEnv t;
+  t.dir.write("txt_in/F_Promote.txt", "capital promote\r\n");
+  t.dir.write("txt_in/my_f_promote.txt", "my promote\r\n");
+  count_input_files(t.ctx);
+  prepare_work_folders(t.ctx);
+  convert_source_pages(t.ctx);
+  hand_over_source_pages(t.ctx);
+  write_advertising_page(t.ctx);
+  prepare_page_list(t.ctx);
+
+  EXPECT_EQ(t.dir.read("dir_01.txt"),
+            crlf({"f_promote.htm", "file_f_promote.htm", "my_f_promote.htm"}));
+  EXPECT_EQ(numbered_pages_in(t),
+            (std::vector<std::string>{"page_01.htm", "page_02.htm", "page_03.htm"}));
+  EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
+  EXPECT_NE(t.dir.read("page_02.htm").find("\r\n<br>capital promote\r\n"), std::string::npos);
+  EXPECT_NE(t.dir.read("page_03.htm").find("\r\n<br>my promote\r\n"), std::string::npos);
 }
 
 // page.txt keeps its name when file_page.txt is taken, so a source page

@@ -17,12 +17,16 @@ std::string safe_name(std::string_view listed_name) {
   std::int64_t p = find(1, lower(name), ".txt");
   if (p == 0) return name;
   std::string base = trim(left(name, p - 1));
-  const bool base_is_page = lower(base) == "page";
   for (char& c : base) {
     if (!is_ascii_alnum(static_cast<unsigned char>(c))) c = '_';
   }
+  // The numbered pages take "page_" names, the advertising page takes
+  // f_promote.htm in htm_in, and page.htm would give a word-source page of a
+  // numbered page's name: none of these may come from an input.
+  const std::string folded = lower(base);
+  const bool reserved = folded.starts_with("page_") || folded == "page" || folded == "f_promote";
   std::string safe = base + mid(name, p);
-  if (lower(left(safe, 5)) == "page_" || base_is_page) safe = "file_" + safe;
+  if (reserved) safe = "file_" + safe;
   return safe;
 }
 

@@ -41,6 +41,22 @@ TEST(SafeNameTest, NamesThatCouldPassForNumberedPagesGetFilePrefix) {
   for (const auto& c : cases) EXPECT_EQ(safe_name(c.listed), c.safe) << c.listed;
 }
 
+// f_promote.htm in htm_in is the advertising page's name.
+TEST(SafeNameTest, NamesThatCouldPassForTheAdvertisingPageGetFilePrefix) {
+  const NameCase cases[] = {
+      {"f_promote.txt", "file_f_promote.txt"},
+      {"F_Promote.TXT", "file_F_Promote.TXT"},
+      {"f-promote.txt", "file_f_promote.txt"},  // made safe first
+      {"f promote.txt", "file_f_promote.txt"},
+      {" f_promote .txt", "file_f_promote.txt"},
+      {"f_promote.txt.txt", "file_f_promote.txt.txt"},
+      {"my_f_promote.txt", "my_f_promote.txt"},
+      {"f_promote2.txt", "f_promote2.txt"},
+      {"f_promot.txt", "f_promot.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(safe_name(c.listed), c.safe) << c.listed;
+}
+
 TEST(SafeNameTest, WorksOnTheNameTrimmedOfBlanks) {
   const NameCase cases[] = {
       {" lead.txt", "lead.txt"},

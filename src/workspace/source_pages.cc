@@ -1,7 +1,9 @@
 // The input documents become source pages: discovery and count of the text
 // files in txt_in, working copies under safe names, one minimal HTML page
 // per copy, the confirmation, and the hand-over into htm_in.
+#include <map>
 #include <string>
+#include <vector>
 
 #include "run/prompts.h"
 #include "run/strings.h"
@@ -57,15 +59,85 @@ void write_source_page(RunContext& ctx, const std::string& copy_path,
   page.close();
 }
 
+// A name as it can be shown on one console line: bytes below 32 and DEL
+// are written as \xNN.
+std::string printable(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string left_out_reason(const LeftOutEntry& entry) {
+  switch (entry.reason) {
+    case LeftOutReason::windows_name:
+      return "its name holds a byte below 32 or one of < > : \" / \\ | ? *";
+    case LeftOutReason::too_long:
+      return "its name is longer than " + std::to_string(kMaxInputNameBytes) + " bytes";
+    case LeftOutReason::case_twin:
+      return "its name differs from " + printable(entry.twin) + " only in letter case";
+  }
+  return {};
+}
+
+// The texts of txt_in that no listing will show, one line each, so that no
+// document is lost without a word.
+void name_left_out_inputs(RunContext& ctx) {
+  std::vector<LeftOutEntry> left_out;
+  if (ctx.fs.list_left_out(kInputFolder, &left_out) != FsStatus::ok) return;
+  for (const auto& entry : left_out) {
+    if (entry.is_dir || !wildcard_match("*.txt", entry.name)) continue;
+    ctx.env.console.write_error(std::string(kInputFolder) + "\\" + printable(entry.name) +
+                                " is left out: " + left_out_reason(entry) + "\n");
+  }
+}
+
+// The working copy whose text each source page holds, by the page's
+// lower-cased path.
+using PageOwners = std::map<std::string, std::string>;
+
+// Two copies can still reach one page name: a.txt and a.txt b.txt both
+// give a.htm, and f_promote.txt keeps its name when file_f_promote.txt is
+// taken, so that the advertising page takes its page's place in htm_in.
+// The copy that loses its page is named on standard error.
+void name_copy_losing_its_page(RunContext& ctx, PageOwners& owners, std::string_view listed,
+                               const std::string& page) {
+  const std::string key = lower(page);
+  std::string lost, reason;
+  if (key == "htm_wrk\\f_promote.htm") {
+    lost = trim(listed);
+    reason = "the advertising page takes its page name f_promote.htm";
+  } else if (const auto earlier = owners.find(key); earlier != owners.end()) {
+    lost = earlier->second;
+    reason = printable(trim(listed)) + " takes its page name " + page.substr(page.find('\\') + 1);
+  }
+  if (!lost.empty()) {
+    ctx.env.console.write_error("txt_wrk\\" + printable(lost) + " gets no page: " + reason + "\n");
+  }
+  owners[key] = trim(listed);
+}
+
 }  // namespace
 
 void discover_input(RunContext& ctx) {
+  require_usable_folder(ctx, "htm_out", FolderUse::write);
+  require_usable_folder(ctx, kInputFolder, FolderUse::read);
   // htm_out is emptied; unredirected, so a missing folder shows the
   // interpreter's message.
   ctx.shell.dir("", Redirect::to("htm_out\\f_01.txt"));
   ctx.shell.del("htm_out\\*.*");
 
   ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to("txt_file.txt"));
+  name_left_out_inputs(ctx);
   std::int64_t text_files = 0;
   TextReader listing(ctx.fs, "txt_file.txt");
   while (!listing.at_end()) {
@@ -109,13 +181,16 @@ void convert_source_pages(RunContext& ctx) {
 
   ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to("txt_wrk.list"));
   std::int64_t pages = 0;
+  PageOwners owners;
   TextReader listing(ctx.fs, "txt_wrk.list");
   while (!listing.at_end()) {
     std::string listed = listing.read_line();
     if (!names_text_file(listed)) continue;
     // The page is named after the trimmed name; the copy is read under the
     // name it is listed with.
-    write_source_page(ctx, "txt_wrk\\" + listed, source_page_path(listed));
+    const std::string page = source_page_path(listed);
+    name_copy_losing_its_page(ctx, owners, listed, page);
+    write_source_page(ctx, "txt_wrk\\" + listed, page);
     if (++pages == ctx.file_count) break;
   }
   listing.close();

@@ -186,6 +186,91 @@ TEST(InputDiscoveryTest, StopsWhenNoSmallLetterTxtIsListed) {
   }
 }
 
+// The lines of standard error that hold a marker (the others are the
+// interpreter's messages, such as those about a missing htm_out).
+std::string lines_with(const std::string& err, const std::string& marker) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = err.find('\n', start);
+    const std::string line = err.substr(start, end - start + 1);
+    if (line.find(marker) != std::string::npos) out += line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+// Every text the listings leave out is named once, in listing order, with
+// its reason; the others go on to their pages.
+TEST(InputDiscoveryTest, NamesEveryTextTheListingsLeaveOut) {
+  TestEnv t;
+  const std::string too_long = std::string(237, 'n') + ".txt";
+  const std::string longest = std::string(236, 'm') + ".txt";
+  for (const std::string name :
+       {"a.txt", "CaseName.txt", "casename.txt", "q\"uote.txt", "back\\slash.txt",
+        "star*.txt", "what?.txt", "ctl\x01\x1b.txt", "pipe|.TXT", "notes?.dat"}) {
+    t.dir.write("txt_in/" + name, name + "\r\n");
+  }
+  t.dir.write("txt_in/" + too_long, "long\r\n");
+  t.dir.write("txt_in/" + longest, "longest\r\n");
+  t.dir.make_dir("txt_in/folder?.txt");
+  discover_input(t.ctx);
+
+  const std::string windows = " is left out: its name holds a byte below 32 or one of "
+                              "< > : \" / \\ | ? *\n";
+  EXPECT_EQ(lines_with(t.console.err, " is left out: "),
+            "txt_in\\back\\slash.txt" + windows +
+                "txt_in\\casename.txt is left out: its name differs from CaseName.txt only in "
+                "letter case\n"
+                "txt_in\\ctl\\x01\\x1B.txt" + windows +
+                "txt_in\\" + too_long + " is left out: its name is longer than 240 bytes\n" +
+                "txt_in\\pipe|.TXT" + windows + "txt_in\\q\"uote.txt" + windows +
+                "txt_in\\star*.txt" + windows + "txt_in\\what?.txt" + windows);
+  EXPECT_EQ(t.dir.read("txt_file.txt"), crlf({"a.txt", "CaseName.txt", longest}));
+  EXPECT_EQ(t.console.out, "");
+
+  // The same names reach no later listing, and the run goes on to their
+  // pages without another word about them.
+  t.console.err.clear();
+  convert(t);
+  EXPECT_EQ(t.ctx.file_count, 3);
+  EXPECT_EQ(t.dir.names("htm_in"),
+            (std::vector<std::string>{"CaseName.htm", "a.htm", std::string(236, 'm') + ".htm"}));
+  EXPECT_NE(t.dir.read("htm_in/CaseName.htm").find("\r\nCaseName.txt\r\n"), std::string::npos);
+  EXPECT_EQ(lines_with(t.console.err, " is left out: "), "");
+}
+
+// Copies that still share a page name after the renaming: the one whose
+// page is written over is named.
+TEST(SourcePagesTest, CopyThatLosesItsPageIsNamed) {
+  TestEnv t;
+  t.dir.write("txt_in/a.txt", "first\r\n");
+  t.dir.write("txt_in/a.txt b.txt", "second\r\n");
+  t.dir.write("txt_in/f_promote.txt", "promoted\r\n");
+  t.dir.write("txt_in/file_f_promote.txt", "taken\r\n");
+  t.dir.write("txt_in/b.txt", "alone\r\n");
+  convert(t);
+  EXPECT_EQ(lines_with(t.console.err, " gets no page: "),
+            "txt_wrk\\a.txt gets no page: a.txt b.txt takes its page name a.htm\n"
+            "txt_wrk\\f_promote.txt gets no page: the advertising page takes its page name "
+            "f_promote.htm\n");
+  EXPECT_EQ(t.dir.names("htm_wrk"),
+            (std::vector<std::string>{"a.htm", "b.htm", "f_promote.htm", "file_f_promote.htm"}));
+  EXPECT_NE(t.dir.read("htm_wrk/a.htm").find("\r\nsecond\r\n"), std::string::npos);
+}
+
+TEST(InputDiscoveryTest, TextsLeftOutAreNamedBeforeTheEmptinessStop) {
+  TestEnv t;
+  t.dir.write("txt_in/a:b.txt", "x\r\n");
+  t.console.keys = {"1"};
+  EXPECT_EQ(exit_status_of([&] { discover_input(t.ctx); }), 1);
+  EXPECT_EQ(lines_with(t.console.err, " is left out: "),
+            "txt_in\\a:b.txt is left out: its name holds a byte below 32 or one of "
+            "< > : \" / \\ | ? *\n");
+  EXPECT_NE(t.console.out.find("Subfolder txt_in is empty"), std::string::npos);
+}
+
 TEST(FileCountTest, CountsEveryListedFile) {
   TestEnv t;
   t.dir.write("txt_in/a.txt", "a");

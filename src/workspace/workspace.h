@@ -16,6 +16,16 @@ bool folder_listed(RunContext& ctx, std::string_view listing_file, std::string_v
 bool folder_in_full_listing(RunContext& ctx, std::string_view listing_file,
                             std::string_view name);
 
+// What the run does with a folder: reads it, or writes in it when it is
+// there, or writes in it and needs it there.
+enum class FolderUse { read, write, write_existing };
+
+// Stops the run at once, with exit status 1 and one line naming the folder
+// and why, when the folder cannot serve: a file or a link in its place, a
+// link that points out of the working directory, no permission; and, for
+// write_existing, when it is missing.
+void require_usable_folder(RunContext& ctx, std::string_view folder, FolderUse use);
+
 // Deletes, one at a time, every file a listing names, each name lower-cased
 // and put after prefix ("htm_out\\" or ""); names that cannot be deleted
 // are passed over in silence.
@@ -26,7 +36,8 @@ void delete_listed_files(RunContext& ctx, std::string_view listing_file,
 // a numbered page, and nothing else that page_*.htm would match.
 bool is_numbered_page_name(std::string_view name);
 
-// Step 7: empties htm_out, lists txt_in, stops when no ".txt" is listed.
+// Step 7: empties htm_out, lists txt_in, names on standard error every
+// input text the listing leaves out, stops when no ".txt" is listed.
 void discover_input(RunContext& ctx);
 // Step 8: htm_in removed, created and verified.
 void reset_htm_in(RunContext& ctx);
@@ -38,7 +49,8 @@ void prepare_work_folders(RunContext& ctx);
 void convert_source_pages(RunContext& ctx);
 // Step 12: htm_in emptied and filled with the source pages.
 void hand_over_source_pages(RunContext& ctx);
-// Step 14: leftovers of earlier runs removed.
+// Step 14: leftovers of earlier runs removed, the temporary files of a
+// killed run among them.
 void remove_leftovers(RunContext& ctx);
 // Step 16: htm_in and htm_out created, htm_out verified.
 void create_output_folders(RunContext& ctx);

@@ -19,9 +19,12 @@ namespace docbase {
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::run_summary;
+using e2e::first_difference;
+using e2e::mask_date_time;
 using e2e::RunDirectory;
 using e2e::RunResult;
-using e2e::mask_date_time;
+using e2e::split_lines;
 
 const char kDestination[] = "www.dest.example\n";
 
@@ -46,36 +49,6 @@ std::string with_crlf(const std::string& lf_text) {
   return out;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "  <no CR LF>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// The first line where two texts part, for a readable failure.
-std::string first_difference(const std::string& expected, const std::string& actual) {
-  auto want = split_lines(expected);
-  auto got = split_lines(actual);
-  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-    std::string w = i < want.size() ? want[i] : "<none>";
-    std::string g = i < got.size() ? got[i] : "<none>";
-    if (w != g) {
-      return "first difference at line " + std::to_string(i + 1) + "\n  expected: [" + w +
-             "]\n  actual:   [" + g + "]";
-    }
-  }
-  return "no line differs";
-}
-
 std::size_t count_of(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos;
@@ -83,13 +56,6 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
     ++count;
   }
   return count;
-}
-
-std::string describe(const RunResult& r) {
-  return "exit " + std::to_string(r.exit_status) + (r.timed_out ? " (timed out)" : "") +
-         "\n--- stdout (last 2000 bytes) ---\n" +
-         r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) + "\n--- stderr ---\n" +
-         r.err.substr(0, 2000);
 }
 
 // What a fixture decides beyond its expected files.
@@ -206,14 +172,14 @@ TEST_P(DocumentBase, PublishesTheHandDerivedPagesAndCleansUp) {
   const auto inputs = fixture_inputs(c.name);
   std::map<std::string, fs::file_time_type> times;
   RunResult r = run_fixture(run, inputs, &times);
-  ASSERT_FALSE(r.timed_out) << describe(r);
-  ASSERT_EQ(r.exit_status, 0) << describe(r);
+  ASSERT_FALSE(r.timed_out) << run_summary(r);
+  ASSERT_EQ(r.exit_status, 0) << run_summary(r);
   EXPECT_TRUE(r.out.ends_with("processed 100%\n\n============ INDEXING RESULTS ===========\n\n"
                               "Indexing is done.\n\nview subfolder: \\htm_out\n"
                               "view files: page*.htm, index*.htm, i_*.htm, s_*.htm\n"
                               "You can access the index of all words by double-clicking on any word.\n"
                               "details: www.example.org\n\n<...> any key to continue and end\n"))
-      << describe(r);
+      << run_summary(r);
 
   EXPECT_EQ(run.names("htm_out"), published_names(c));
   expect_published_files(run, c.name);
@@ -258,8 +224,8 @@ TEST(DocumentBaseSamples, LeavesExactlyThePublishedBase) {
   ASSERT_EQ(inputs.size(), 4u);
   std::map<std::string, fs::file_time_type> times;
   RunResult r = run_fixture(run, inputs, &times);
-  ASSERT_FALSE(r.timed_out) << describe(r);
-  ASSERT_EQ(r.exit_status, 0) << describe(r);
+  ASSERT_FALSE(r.timed_out) << run_summary(r);
+  ASSERT_EQ(r.exit_status, 0) << run_summary(r);
   EXPECT_EQ(run.names("htm_out"), published_names(FixtureCase{"samples", 5, 2, 0, 0, 0}));
   expect_clean_working_directory(run);
   expect_inputs_untouched(run, inputs, times);
@@ -270,8 +236,8 @@ TEST(DocumentBaseRepeat, SameInputTwiceGivesTheSameFilesApartFromDateAndTime) {
   const auto inputs = fixture_inputs("long_line");
   std::map<std::string, fs::file_time_type> times;
   RunResult first = run_fixture(run, inputs, &times);
-  ASSERT_FALSE(first.timed_out) << describe(first);
-  ASSERT_EQ(first.exit_status, 0) << describe(first);
+  ASSERT_FALSE(first.timed_out) << run_summary(first);
+  ASSERT_EQ(first.exit_status, 0) << run_summary(first);
   std::map<std::string, std::string> first_files;
   for (const std::string& name : run.names("htm_out")) {
     first_files[name] = mask_date_time(run.read("htm_out/" + name));
@@ -280,8 +246,8 @@ TEST(DocumentBaseRepeat, SameInputTwiceGivesTheSameFilesApartFromDateAndTime) {
   // The second run starts where the first left off: same directory, same
   // texts, htm_out and the listing still there.
   RunResult second = run.run(kDestination);
-  ASSERT_FALSE(second.timed_out) << describe(second);
-  ASSERT_EQ(second.exit_status, 0) << describe(second);
+  ASSERT_FALSE(second.timed_out) << run_summary(second);
+  ASSERT_EQ(second.exit_status, 0) << run_summary(second);
   std::vector<std::string> first_names;
   for (const auto& [name, contents] : first_files) first_names.push_back(name);
   ASSERT_EQ(run.names("htm_out"), first_names);
@@ -368,9 +334,9 @@ TEST(DocumentBaseLongWords, WordsUpToTheFieldLimitAreIndexedLongerOnesStayText) 
   RunDirectory run(true);
   std::map<std::string, fs::file_time_type> times;
   RunResult r = run_fixture(run, inputs, &times);
-  ASSERT_FALSE(r.timed_out) << describe(r);
-  ASSERT_EQ(r.exit_status, 0) << describe(r);
-  EXPECT_NE(r.out.find("\nIndexing is done.\n"), std::string::npos) << describe(r);
+  ASSERT_FALSE(r.timed_out) << run_summary(r);
+  ASSERT_EQ(r.exit_status, 0) << run_summary(r);
+  EXPECT_NE(r.out.find("\nIndexing is done.\n"), std::string::npos) << run_summary(r);
   EXPECT_EQ(run.names("htm_out"), published_names(FixtureCase{"long_words", 4, 2, 0, 0, 0}));
 
   EXPECT_EQ(word_elements(run.read("htm_out/page_01.htm"), "page_01.htm").size(),

@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,13 +65,23 @@ inline void close_fd(int& fd) {
 
 }  // namespace detail
 
+// When to kill a run with SIGKILL: once its standard output holds a text,
+// or once a path (relative to the run's directory) exists, and then after a
+// pause. Empty conditions are not looked at.
+struct KillPoint {
+  std::string output;
+  std::string path;
+  std::chrono::milliseconds delay{0};
+};
+
 // Runs exec_path with argv[0] = argv0 in directory dir, in a session of its
 // own (so with no controlling terminal), standard input fed from input and
 // then closed, standard output and error collected. A run that outlasts
-// limit is killed.
+// limit is killed, and so is one that reaches the kill point.
 inline RunResult run_process(const std::string& dir, const std::string& exec_path,
                              const std::string& argv0, const std::string& input,
-                             std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+                             std::chrono::milliseconds limit = std::chrono::seconds(120),
+                             const KillPoint* kill_point = nullptr) {
   detail::IgnoreSigpipe ignore_sigpipe;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
@@ -104,8 +116,29 @@ inline RunResult run_process(const std::string& dir, const std::string& exec_pat
   std::size_t written = 0;
   if (input.empty()) detail::close_fd(to_child);
   const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::optional<std::chrono::steady_clock::time_point> kill_at;
+  bool kill_pending = kill_point != nullptr;
+  // The kill point is looked for every millisecond until it is reached.
+  auto look_for_kill_point = [&] {
+    if (!kill_pending) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!kill_at) {
+      std::error_code ignored;
+      if ((!kill_point->output.empty() &&
+           result.out.find(kill_point->output) != std::string::npos) ||
+          (!kill_point->path.empty() &&
+           std::filesystem::exists(std::filesystem::path(dir) / kill_point->path, ignored))) {
+        kill_at = now + kill_point->delay;
+      }
+    }
+    if (kill_at && now >= *kill_at) {
+      ::kill(pid, SIGKILL);
+      kill_pending = false;
+    }
+  };
   char buffer[65536];
   while (from_out >= 0 || from_err >= 0) {
+    look_for_kill_point();
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -114,6 +147,7 @@ inline RunResult run_process(const std::string& dir, const std::string& exec_pat
       ::kill(pid, SIGKILL);
       break;
     }
+    if (kill_pending) left = std::min(left, std::chrono::milliseconds(1));
     pollfd fds[3];
     int count = 0;
     int out_index = -1, err_index = -1, in_index = -1;
@@ -194,6 +228,12 @@ class RunDirectory {
     const std::string name = program_file_name();
     return run_process(path(), path() + "/" + name, "./" + name, input, limit);
   }
+  // Runs the installed program and kills it at the kill point.
+  RunResult run_until(const std::string& input, const KillPoint& kill) const {
+    const std::string name = program_file_name();
+    return run_process(path(), path() + "/" + name, "./" + name, input, std::chrono::seconds(120),
+                       &kill);
+  }
   // Runs the program where it was built, with this directory as the
   // working directory: the program does not lie in it.
   RunResult run_from_elsewhere(const std::string& input,
@@ -246,6 +286,45 @@ inline std::string mask_date_time(const std::string& text) {
     start = end + 2;
   }
   return out;
+}
+
+// The lines of a CR LF text; a last line without its line end is marked.
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "  <no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The first line where two texts part, for a readable failure.
+inline std::string first_difference(const std::string& expected, const std::string& actual) {
+  auto want = split_lines(expected);
+  auto got = split_lines(actual);
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    std::string w = i < want.size() ? want[i] : "<none>";
+    std::string g = i < got.size() ? got[i] : "<none>";
+    if (w != g) {
+      return "first difference at line " + std::to_string(i + 1) + "\n  expected: [" + w +
+             "]\n  actual:   [" + g + "]";
+    }
+  }
+  return "no line differs";
+}
+
+// Exit status, the end of standard output and the start of standard error.
+inline std::string run_summary(const RunResult& r) {
+  return "exit " + std::to_string(r.exit_status) + (r.timed_out ? " (timed out)" : "") +
+         "\n--- stdout (last 2000 bytes) ---\n" +
+         r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) + "\n--- stderr ---\n" +
+         r.err.substr(0, 2000);
 }
 
 }  // namespace docbase::e2e

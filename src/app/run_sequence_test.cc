@@ -1,0 +1,150 @@
+// The whole run on a disk that fills up: wherever the room ends, the run
+// stops with exit status 1 and one line naming the file, txt_in stays as it
+// was, and the next run with room gives the same document base.
+#include "app/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+
+namespace docbase {
+namespace {
+
+using testing::TestEnv;
+
+// A disk that holds a given number of bytes written in all: the write that
+// would pass the limit lands in part and then fails, as on a full disk.
+// Deleting frees nothing, so the limit falls at one point of the run.
+class LimitedDisk : public testing::ForwardingFileSystem {
+ public:
+  LimitedDisk(FileSystem& real, std::uint64_t room) : ForwardingFileSystem(real), room_(room) {}
+
+  std::unique_ptr<OutputFile> open_write(std::string_view p, bool append) override {
+    return std::make_unique<Counted>(*this, real_.open_write(p, append), std::string(p));
+  }
+  std::unique_ptr<OutputFile> try_open_write(std::string_view p, bool append,
+                                             FsStatus* status) override {
+    auto file = real_.try_open_write(p, append, status);
+    if (!file) return nullptr;
+    return std::make_unique<Counted>(*this, std::move(file), std::string(p));
+  }
+  FsStatus copy_file(std::string_view from, std::string_view to) override {
+    const auto source = real_.stat(from);
+    if (source && !source->is_dir) take(std::string(to), source->size);
+    return real_.copy_file(from, to);
+  }
+
+  std::uint64_t written() const { return written_; }
+
+ private:
+  // Takes n bytes of the room; throws the disk's failure when they do not fit.
+  void take(const std::string& path, std::uint64_t n) {
+    if (written_ + n > room_) {
+      written_ = room_;
+      throw WriteFailure(path, "No space left on device");
+    }
+    written_ += n;
+  }
+
+  class Counted : public OutputFile {
+   public:
+    Counted(LimitedDisk& disk, std::unique_ptr<OutputFile> file, std::string path)
+        : disk_(disk), file_(std::move(file)), path_(std::move(path)) {}
+    void write(std::string_view bytes) override {
+      const std::uint64_t left = disk_.room_ - disk_.written_;
+      if (bytes.size() > left) file_->write(bytes.substr(0, left));
+      disk_.take(path_, bytes.size());
+      file_->write(bytes);
+    }
+    void close() override { file_->close(); }
+
+   private:
+    LimitedDisk& disk_;
+    std::unique_ptr<OutputFile> file_;
+    std::string path_;
+  };
+
+  std::uint64_t room_;
+  std::uint64_t written_ = 0;
+};
+
+// The program's file (the tool checks look for it) and enough pages for
+// two groups, with words on several lines each.
+void add_inputs(const testing::TempDir& dir) {
+  dir.write("www.example.com.exe", "program");
+  for (int doc = 1; doc <= 5; ++doc) {
+    std::string text;
+    for (int line = 1; line <= 12; ++line) {
+      text += "document" + std::to_string(doc) + " line" + std::to_string(line) +
+              " shared words river stone lantern " + std::to_string(doc * line) + "\r\n";
+    }
+    dir.write("txt_in/doc " + std::to_string(doc) + ".txt", text);
+  }
+}
+
+std::map<std::string, std::string> folder_files(const testing::TempDir& dir,
+                                                const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& name : dir.names(folder)) files[name] = dir.read(folder + "/" + name);
+  return files;
+}
+
+// One whole unattended run on the given file system.
+int run_once(TestEnv& t, FileSystem& fs) {
+  t.console.out.clear();
+  t.console.err.clear();
+  t.console.lines = {"www.dest.example"};
+  t.console.keys = {"x"};
+  Env env{fs, t.console, t.clock};
+  return run_program(env, testing::test_build_settings(), "./www.example.com.exe");
+}
+
+TEST(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
+  TestEnv reference;
+  add_inputs(reference.dir);
+  const auto inputs = folder_files(reference.dir, "txt_in");
+  LimitedDisk unlimited(*reference.fs, UINT64_MAX);
+  ASSERT_EQ(run_once(reference, unlimited), 0) << reference.console.out;
+  const auto base = folder_files(reference.dir, "htm_out");
+  ASSERT_GE(base.size(), 8u);
+  const std::uint64_t total = unlimited.written();
+
+  // The limit falls at spread points of the run, from the first listings
+  // to the publication.
+  for (const int per_mille : {0, 5, 30, 100, 200, 350, 500, 650, 800, 900, 960, 995}) {
+    const std::uint64_t room = total * static_cast<std::uint64_t>(per_mille) / 1000;
+    SCOPED_TRACE("room for " + std::to_string(room) + " of " + std::to_string(total) + " bytes");
+    TestEnv t;
+    add_inputs(t.dir);
+    LimitedDisk full(*t.fs, room);
+    EXPECT_EQ(run_once(t, full), 1);
+    const std::string& out = t.console.out;
+    std::string last_line = out.substr(out.rfind('\n', out.size() - 2) + 1);
+    // A stop right after a screen is cleared shares the line with the clearing.
+    if (last_line.starts_with("<CLEAR>")) last_line.erase(0, 7);
+    // The line sort names its merge output on its own error screen.
+    const bool sort_screen = out.find("\n---------- sort error ----------\n") != std::string::npos &&
+                             last_line == "file.num.02 =  0\n";
+    EXPECT_TRUE((last_line.starts_with("cannot write ") &&
+                 last_line.ends_with(": No space left on device\n")) ||
+                sort_screen)
+        << last_line;
+    EXPECT_EQ(out.find("Indexing is done."), std::string::npos);
+    EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);
+
+    EXPECT_EQ(run_once(t, *t.fs), 0) << t.console.out;
+    EXPECT_TRUE(folder_files(t.dir, "htm_out") == base) << "the base differs after the rerun";
+    EXPECT_EQ(t.dir.names(), reference.dir.names());
+    EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);
+  }
+}
+
+}  // namespace
+}  // namespace docbase
