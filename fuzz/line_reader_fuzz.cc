@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fs.pieces = pieces;
     fs.files["l.txt"] = data;
     TextReader reader(fs, "l.txt");
-    require(read_all_lines(reader, data.size()) == expected, "lines read are the lines of the rules");
+    require(read_all_lines(reader, data.size()) == expected,
+            "lines read are the lines of the rules");
     reader.rewind();
     require(read_all_lines(reader, data.size()) == expected, "a rewind reads the same lines again");
 

@@ -112,8 +112,10 @@ void check_round_trip(std::string_view data, Pieces pieces) {
     }
     // The fields before a longer one read back, the longer one cut; the
     // rest of the file is read shifted.
-    for (std::size_t f = 0; f < k; ++f) require(in.read_field() == record[f], "field before a long one");
-    require(in.read_field() == record[k].substr(0, kFieldMax), "a longer field is cut at the limit");
+    for (std::size_t f = 0; f < k; ++f)
+      require(in.read_field() == record[f], "field before a long one");
+    require(in.read_field() == record[k].substr(0, kFieldMax),
+            "a longer field is cut at the limit");
     return;
   }
   require(in.at_end(), "nothing is left after the last record");

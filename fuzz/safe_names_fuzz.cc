@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::int64_t q = find(1, lower(safe), ".txt");
   require(q >= 1, "a safe name keeps its .txt");
   const std::string base = left(safe, q - 1);
-  for (unsigned char c : base) require(safe_byte(c), "a safe base holds only letters, digits and _");
+  for (unsigned char c : base)
+    require(safe_byte(c), "a safe base holds only letters, digits and _");
   require(mid(safe, q) == mid(name, p), "the rest from .txt on is kept unchanged");
   std::string expected_base = trim(left(name, p - 1));
   for (char& c : expected_base) {

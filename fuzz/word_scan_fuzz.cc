@@ -6,7 +6,9 @@
 // every range, holds no blank and no double quote, has 3 to 4096 bytes and
 // is the line's bytes at its column with inner quotes made apostrophes;
 // the words of a line follow each other without overlap, each taken at a
-// position of its own, at or after its last byte.
+// position of its own, at or after its last byte. And the words are exactly
+// those that the runs between blanks, tags and line ends give, worked out
+// here run by run rather than position by position as the scan does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,88 @@ void check_words(std::string_view s, const std::vector<TagRange>& ranges,
   }
 }
 
+// The words of an accepted line as the scan works out in effect: every run
+// of bytes between free blanks, tag ranges and the line's ends, after quote
+// handling, of 3 to 4096 bytes, taken at the position after its last byte
+// (the last position for a run that ends the line). Not taken are a run
+// from the line's start to a tag, a run before a "<" on the line's last
+// byte, and, after a tag continued from the line before whose ">" is the
+// line's first byte, the runs up to the next tag that end at a free blank,
+// and one that follows it directly to the line's end. A line whose "href="
+// comes before the end of a tag that is followed directly by the next one
+// (or by a run ending there) is given up from that run on.
+std::vector<WordPiece> words_in_effect(std::string_view s, std::string_view lowered,
+                                       const std::vector<TagRange>& ranges) {
+  const auto n = static_cast<std::int64_t>(s.size());
+  std::vector<int> range_at(static_cast<std::size_t>(n) + 2, -1);
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    for (std::int64_t p = ranges[k].start; p <= ranges[k].end; ++p) {
+      range_at[static_cast<std::size_t>(p)] = static_cast<int>(k);
+    }
+  }
+  const auto in_range = [&](std::int64_t p) { return range_at[static_cast<std::size_t>(p)] >= 0; };
+  const auto range_index = [&](std::int64_t p) {
+    return static_cast<std::size_t>(range_at[static_cast<std::size_t>(p)]);
+  };
+  const std::int64_t href = find(1, lowered, "href=");
+  const auto gives_up_after = [&](std::int64_t tag_end) { return href >= 1 && href < tag_end; };
+
+  std::vector<WordPiece> words;
+  bool after_lone_close = false;
+  std::int64_t p = 1;
+  while (p <= n) {
+    if (in_range(p)) {
+      const std::size_t k = range_index(p);
+      if (k > 0 && p == ranges[k - 1].end + 1 && ranges[k].end > p && gives_up_after(p - 1)) {
+        return words;
+      }
+      after_lone_close = k == 0 && ranges[k].start == 1 && ranges[k].end == 1;
+      p = ranges[k].end + 1;
+      continue;
+    }
+    if (s[static_cast<std::size_t>(p - 1)] == ' ') {
+      ++p;
+      continue;
+    }
+    const std::int64_t a = p;
+    while (p <= n && !in_range(p) && s[static_cast<std::size_t>(p - 1)] != ' ') ++p;
+    const std::int64_t b = p - 1;
+    const bool after_tag = a > 1 && in_range(a - 1);
+    if (p <= n && in_range(p)) {
+      const bool lone_open_at_end = ranges[range_index(p)].start == n;
+      if (a == 1 || lone_open_at_end) continue;
+      if (after_tag && gives_up_after(a - 1)) return words;
+    } else if (after_lone_close && (p <= n || after_tag)) {
+      continue;
+    }
+    std::string_view piece =
+        s.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1));
+    std::int64_t column = a;
+    if (piece.front() == '"') {
+      piece.remove_prefix(1);
+      ++column;
+    }
+    if (!piece.empty() && piece.back() == '"') piece.remove_suffix(1);
+    if (piece.size() < 3 || piece.size() > kLongestWord) continue;
+    std::string word(piece);
+    for (char& c : word) {
+      if (c == '"') c = '\'';
+    }
+    words.push_back({b == n ? n : b + 1, column, word});
+  }
+  return words;
+}
+
+bool same_words(const std::vector<WordPiece>& x, const std::vector<WordPiece>& y) {
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i].position != y[i].position || x[i].column != y[i].column || x[i].word != y[i].word) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace docbase::fuzz
 
@@ -84,10 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const bool continued = state.tag_open;
     if (!accept_line(line, lowered, state, &ranges)) continue;
     check_ranges(line, ranges, continued);
-    require(state.tag_open == (!ranges.empty() && line[static_cast<std::size_t>(ranges.back().end - 1)] != '>'),
+    require(state.tag_open ==
+                (!ranges.empty() && line[static_cast<std::size_t>(ranges.back().end - 1)] != '>'),
             "a tag stays open past the line exactly when its range has no \">\"");
     scan_words(line, lowered, ranges, &words);
     check_words(line, ranges, words);
+    require(same_words(words, words_in_effect(line, lowered, ranges)),
+            "the words are the runs between blanks, tags and line ends, as the scan takes them");
   }
   return 0;
 }

@@ -13,11 +13,12 @@ if [[ "$(id -u)" -ne 0 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 updated=0
-install() {
-  if [[ $updated -eq 0 ]]; then
-    $sudo apt-get update
-    updated=1
-  fi
+apt_update_once() {
+  [[ $updated -eq 1 ]] || $sudo apt-get update
+  updated=1
+}
+apt_install() {
+  apt_update_once
   $sudo apt-get install -y "$@"
 }
 
@@ -28,10 +29,10 @@ command -v g++ >/dev/null 2>&1 || missing=1
 if [[ "${1:-}" == "--tests" && ! -f /usr/include/gtest/gtest.h ]]; then
   missing=1
 fi
-[[ $missing -eq 0 ]] || install cmake ninja-build g++ libgtest-dev
+[[ $missing -eq 0 ]] || apt_install cmake ninja-build g++ libgtest-dev
 
 if [[ "${1:-}" == "--fuzz" ]]; then
-  command -v clang++ >/dev/null 2>&1 || install clang
+  command -v clang++ >/dev/null 2>&1 || apt_install clang
   # libFuzzer and the sanitizer runtimes for clang come in a package of
   # their own, named after clang's major version.
   runtime="libclang_rt.fuzzer-$(uname -m).a"
@@ -39,14 +40,12 @@ if [[ "${1:-}" == "--fuzz" ]]; then
     major="$(clang++ -dumpversion)"
     major="${major%%.*}"
     package="libclang-rt-$major-dev"
-    if [[ $updated -eq 0 ]]; then
-      $sudo apt-get update
-      updated=1
-    fi
-    if ! apt-cache policy "$package" | grep -q 'Candidate: [0-9]'; then
+    apt_update_once
+    candidate="$(apt-cache policy "$package" | sed -n 's/^ *Candidate: //p')"
+    if [[ -z "$candidate" || "$candidate" == "(none)" ]]; then
       echo "no package $package for clang $major's libFuzzer runtime" >&2
       exit 1
     fi
-    install "$package"
+    apt_install "$package"
   fi
 fi
