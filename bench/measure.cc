@@ -6,8 +6,10 @@
 // standard output and error to FILE (--log; default: inherited). One line
 // goes to standard output when it has ended:
 //
-//   wall_s=12.345 maxrss_kib=5120 peak_disk_bytes=0 samples=0 exit=0
+//   wall_s=12.345 cpu_s=11.020 maxrss_kib=5120 peak_disk_bytes=0 samples=0 exit=0
 //
+// cpu_s is the user and system time of the command and of every process it
+// waited for; on a busy machine it varies less than the wall time.
 // maxrss_kib is the largest resident set of the command or of any process
 // it waited for. With --disk, the space allocated under DIR (files and
 // folders, as du counts it) is sampled before the start, every 50 ms while
@@ -142,7 +144,9 @@ int main(int argc, char** argv) {
   }
 
   const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-  std::printf("wall_s=%.3f maxrss_kib=%ld peak_disk_bytes=%lld samples=%d exit=%d\n", wall,
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const double cpu = seconds(usage_info.ru_utime) + seconds(usage_info.ru_stime);
+  std::printf("wall_s=%.3f cpu_s=%.3f maxrss_kib=%ld peak_disk_bytes=%lld samples=%d exit=%d\n", wall, cpu,
               usage_info.ru_maxrss, static_cast<long long>(peak - baseline), samples, exit_code);
   return 0;
 }

@@ -140,9 +140,9 @@ for size in "${sizes[@]}"; do
 
   row() {  # name, timed report, disk report, output bytes
     awk -v size="$size" -v name="$1" -v input="$input_bytes" -v out="$4" \
-      -v wall="$(field wall_s "$2")" -v rss="$(field maxrss_kib "$2")" -v disk="$(field peak_disk_bytes "$3")" \
-      'BEGIN { printf "| %s MB | %s | %.2f | %.2f | %.1f | %.1f | %.1f |\n",
-               size, name, wall, input / 1e6 / wall, rss / 1024, disk / 1e6, out / 1e6 }'
+      -v wall="$(field wall_s "$2")" -v cpu="$(field cpu_s "$2")" -v rss="$(field maxrss_kib "$2")" -v disk="$(field peak_disk_bytes "$3")" \
+      'BEGIN { printf "| %s MB | %s | %.2f | %.2f | %.2f | %.1f | %.1f | %.1f |\n",
+               size, name, wall, input / 1e6 / wall, cpu, rss / 1024, disk / 1e6, out / 1e6 }'
   }
   rows+=("$(row program "$program_run" "$program_disk" "$htm_bytes")")
   rows+=("$(row "Pagefind $pagefind_version" "$pagefind_run" "$pagefind_disk" "$pagefind_bytes")")
@@ -161,8 +161,8 @@ done
   echo "Load average (1, 5, 15 min): $load_at_start at the start, $(load) at the end."
   echo "Collections: $files files each, seed $seed (bench/make_collection.cc); one run of each command."
   echo
-  echo "| input | run | wall s | MB/s | peak RSS MiB | peak disk MB | output MB |"
-  echo "|---|---|---:|---:|---:|---:|---:|"
+  echo "| input | run | wall s | MB/s | CPU s | peak RSS MiB | peak disk MB | output MB |"
+  echo "|---|---|---:|---:|---:|---:|---:|---:|"
   printf '%s\n' "${rows[@]}"
   echo
   echo "| input | program/Pagefind wall | program/copy wall | program/Pagefind RSS | program peak disk / htm_out | program wall / previous size |"
