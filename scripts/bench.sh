@@ -158,7 +158,9 @@ done
 
 {
   echo "Machine: $machine."
+  echo
   echo "Load average (1, 5, 15 min): $load_at_start at the start, $(load) at the end."
+  echo
   echo "Collections: $files files each, seed $seed (bench/make_collection.cc); one run of each command."
   echo
   echo "| input | run | wall s | MB/s | CPU s | peak RSS MiB | peak disk MB | output MB |"
