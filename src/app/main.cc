@@ -1,7 +1,7 @@
 #include <string>
 
-#include "platform/posix_env.h"
 #include "app/run_sequence.h"
+#include "platform/posix_env.h"
 
 int main(int argc, char** argv) {
   using namespace docbase;

@@ -6,6 +6,7 @@
 #include "pages/pages.h"
 #include "publish/publish.h"
 #include "run/dialogue.h"
+#include "run/file_names.h"
 #include "workspace/workspace.h"
 
 namespace docbase {
@@ -32,7 +33,7 @@ void run_stages(RunContext& ctx) {
   prepare_page_list(ctx);           // 19
   // From here on the word index lives in memory.
   const WordIndex index = build_word_index(ctx);  // 20 to 24
-  require_usable_folder(ctx, "wrd_24", FolderUse::write);
+  require_usable_folder(ctx, names::kRecordFolder, FolderUse::write);
   prepare_annotation_stage(ctx, index);           // 25
   for (std::int64_t g = 1; g <= ctx.group_count; ++g) {
     annotate_group(ctx, index, g);

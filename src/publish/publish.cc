@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "run/file_names.h"
 #include "run/prompts.h"
 #include "run/strings.h"
 #include "run/text_files.h"
@@ -13,7 +14,7 @@ namespace docbase {
 
 namespace {
 
-constexpr const char* kNull = "out_null.list";
+const std::string& kNull = names::kNull;
 
 // Copies a file of the document base into htm_out. Where the system allows
 // it, the published file shares the working file's data, which the
@@ -26,7 +27,7 @@ void publish_file(RunContext& ctx, const std::string& name) {
 // Only the numbered pages: a source page that happens to be named page_x.htm
 // lies in the working directory too, but is no page of the document base.
 void publish_numbered_pages(RunContext& ctx) {
-  TextReader listing(ctx.fs, "dir_02.txt");
+  TextReader listing(ctx.fs, names::kPageListing);
   while (!listing.at_end()) {
     std::string name = trim(lower(listing.read_line()));
     if (contains(name, ".htm") && is_numbered_page_name(name)) {
@@ -44,8 +45,8 @@ void publish_group_pages(RunContext& ctx, std::string_view prefix) {
 }
 
 void remove_working_folder(RunContext& ctx, const std::string& folder) {
-  ctx.shell.dir_bare_recursive(folder + "\\*.*", Redirect::to("dir_01.txt"));
-  delete_listed_files(ctx, "dir_01.txt", "");
+  ctx.shell.dir_bare_recursive(folder + "\\*.*", Redirect::to(names::kListing));
+  delete_listed_files(ctx, names::kListing, "");
   ctx.shell.rd(folder);
 }
 
@@ -68,25 +69,26 @@ void show_results(RunContext& ctx) {
 void publish_and_clean(RunContext& ctx) {
   ctx.screen.line("processed 90%");
 
-  if (!folder_listed(ctx, "dir_01.txt", "htm_out")) {
-    ctx.shell.md("htm_out", Redirect::to(kNull));
+  if (!folder_listed(ctx, names::kListing, names::kOutputFolder)) {
+    ctx.shell.md(names::kOutputFolder, Redirect::to(kNull));
   }
   ctx.shell.dir("", Redirect::to_both("htm_out\\f_01.txt", kNull));
   ctx.shell.del("htm_out\\*.*", Redirect::to(kNull));
 
   publish_numbered_pages(ctx);
-  publish_file(ctx, "files_list.htm");
+  publish_file(ctx, names::kContentList);
   publish_group_pages(ctx, "i_");
-  publish_file(ctx, "index.htm");
+  publish_file(ctx, names::kHomeIndex);
   publish_group_pages(ctx, "s_");
 
   // Everything of these kinds in the working directory belongs to the run.
   ctx.shell.del("*.htm*");
   ctx.shell.del("*.list");
-  ctx.shell.dir_bare("*.txt", Redirect::to("dir_01.txt"));
-  delete_listed_files(ctx, "dir_01.txt", "");
+  ctx.shell.dir_bare("*.txt", Redirect::to(names::kListing));
+  delete_listed_files(ctx, names::kListing, "");
 
-  for (const char* folder : {"htm_in", "htm_wrk", "txt_wrk", "wrd_24"}) {
+  for (const std::string& folder : {names::kPageFolder, names::kSourcePageFolder,
+                                    names::kTextCopyFolder, names::kRecordFolder}) {
     remove_working_folder(ctx, folder);
   }
 

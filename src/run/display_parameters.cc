@@ -6,14 +6,13 @@
 #include <string>
 
 #include "run/dialogue.h"
+#include "run/file_names.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
 namespace docbase {
 
 namespace {
-
-constexpr std::string_view kParameterFile = "publisher_para.txt";
 
 constexpr std::string_view kParameterLines[] = {
     "====== CODE PAGE ======",
@@ -84,7 +83,7 @@ struct SectionFlags {
 };
 
 void write_parameter_file(RunContext& ctx) {
-  TextWriter writer(ctx.fs, kParameterFile);
+  TextWriter writer(ctx.fs, names::kParameterTable);
   for (std::string_view line : kParameterLines) writer.write_line(line);
   writer.close();
 }
@@ -104,7 +103,7 @@ void set_display_parameters(RunContext& ctx) {
 
   // First pass: the line count, and how many code pages there are (two lines
   // each, counted until the colour section starts).
-  TextReader reader(ctx.fs, kParameterFile);
+  TextReader reader(ctx.fs, names::kParameterTable);
   std::int64_t line_count = 0;
   std::int64_t code_page_entries = 0;
   SectionFlags flags;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/dialogue.h"
+#include "run/file_names.h"
 #include "run/prompts.h"
 #include "run/strings.h"
 #include "run/text_files.h"
@@ -36,9 +37,9 @@ constexpr std::string_view kPathAdvice =
 // cmd /c for %i in (check_*.txt) do del /q %i >> out_null.txt
 // cmd /c dir > check_01.txt
 void list_working_directory_afresh(RunContext& ctx) {
-  ctx.shell.dir("", Redirect::to("out_null.txt"));
-  ctx.shell.for_each_del("check_*.txt", Redirect::append_to("out_null.txt"));
-  ctx.shell.dir("", Redirect::to("check_01.txt"));
+  ctx.shell.dir("", Redirect::to(names::kToolNull));
+  ctx.shell.for_each_del("check_*.txt", Redirect::append_to(names::kToolNull));
+  ctx.shell.dir("", Redirect::to(names::kToolListing));
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ void check_required_tools(RunContext& ctx) {
   screen.line("cmd.exe, find.exe, findstr.exe, sort.exe");
 
   screen.line("cmd");
-  ctx.shell.dir("*.", Redirect::to("check_01.txt"));  // cmd /c dir *. > check_01.txt
-  if (counted_lines(ctx, "check_01.txt") < 1) {
+  ctx.shell.dir("*.", Redirect::to(names::kToolListing));  // cmd /c dir *. > check_01.txt
+  if (counted_lines(ctx, names::kToolListing) < 1) {
     tool_check_failed(ctx, "Checking for cmd.exe!", kPathAdvice);
   }
 
@@ -60,25 +61,25 @@ void check_required_tools(RunContext& ctx) {
   screen.line("find");
   list_working_directory_afresh(ctx);
   // cmd /c find /i ".exe" check_01.txt >  check_02.txt
-  ctx.shell.find_ignore_case(".exe", "check_01.txt", Redirect::to("check_02.txt"));
-  if (counted_lines(ctx, "check_02.txt") < 2) {
+  ctx.shell.find_ignore_case(".exe", names::kToolListing, Redirect::to(names::kToolMatches));
+  if (counted_lines(ctx, names::kToolMatches) < 2) {
     tool_check_failed(ctx, "Checking for find.exe!", kPathAdvice);
   }
 
   screen.line("findstr");
   list_working_directory_afresh(ctx);
   // cmd /c findstr /i ".exe" check_01.txt > check_02.txt
-  ctx.shell.findstr(".exe", "check_01.txt", true, Redirect::to("check_02.txt"));
-  if (counted_lines(ctx, "check_02.txt") < 1) {
+  ctx.shell.findstr(".exe", names::kToolListing, true, Redirect::to(names::kToolMatches));
+  if (counted_lines(ctx, names::kToolMatches) < 1) {
     tool_check_failed(ctx, "Checking for findstr.exe!", kPathAdvice);
   }
 
   screen.line("sort");
-  ctx.shell.dir("", Redirect::to("check_01.txt"));    // dir > check_01.txt
+  ctx.shell.dir("", Redirect::to(names::kToolListing));    // dir > check_01.txt
   ctx.shell.del("check_*.txt");                       // del /q check_*.txt
-  ctx.shell.dir("*.", Redirect::to("check_01.txt"));  // dir *. > check_01.txt
-  ctx.shell.sort("check_01.txt", "check_02.txt");     // sort check_01.txt /o check_02.txt
-  if (counted_lines(ctx, "check_02.txt") < 2) {
+  ctx.shell.dir("*.", Redirect::to(names::kToolListing));  // dir *. > check_01.txt
+  ctx.shell.sort(names::kToolListing, names::kToolMatches);     // sort check_01.txt /o check_02.txt
+  if (counted_lines(ctx, names::kToolMatches) < 2) {
     tool_check_failed(ctx, "Checking for sort.exe",
                       "It is probably necessary to set the system path to the program.");
   }

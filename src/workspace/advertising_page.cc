@@ -1,13 +1,14 @@
 // The maker's advertising page, page number 1 of every document base.
 #include <string>
 
+#include "run/file_names.h"
 #include "run/text_files.h"
 #include "workspace/workspace.h"
 
 namespace docbase {
 
 void write_advertising_page(RunContext& ctx) {
-  TextWriter page(ctx.fs, "f_promote.htm");
+  TextWriter page(ctx.fs, names::kAdvertisingPage);
   page.write_line("<html>");
   page.write_line("<head>");
   page.write_line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
@@ -51,7 +52,7 @@ void write_advertising_page(RunContext& ctx) {
   page.close();
 
   // Overwrites a source page of the same name.
-  ctx.shell.copy("f_promote.htm", "htm_in\\f_promote.htm", Redirect::to("out_null.list"));
+  ctx.shell.copy(names::kAdvertisingPage, "htm_in\\f_promote.htm", Redirect::to(names::kNull));
 }
 
 }  // namespace docbase

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "run/file_names.h"
 #include "run/prompts.h"
 #include "run/strings.h"
 #include "run/text_files.h"
@@ -13,7 +14,7 @@ namespace docbase {
 
 namespace {
 
-constexpr const char* kNull = "out_null.list";
+const std::string& kNull = names::kNull;
 
 // A folder counts as present from the first listing line that, lower-cased,
 // holds its name anywhere.
@@ -64,7 +65,7 @@ void remove_temporaries(RunContext& ctx) {
 
 // Empties a folder that is listed, creates one that is not.
 void empty_or_create(RunContext& ctx, const std::string& folder) {
-  if (folder_listed(ctx, "dir_cur.txt", folder)) {
+  if (folder_listed(ctx, names::kDirectoryListing, folder)) {
     ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
   } else {
     ctx.shell.md(folder, Redirect::to(kNull));
@@ -107,51 +108,55 @@ void delete_listed_files(RunContext& ctx, std::string_view listing_file,
 }
 
 void reset_htm_in(RunContext& ctx) {
-  require_usable_folder(ctx, "htm_in", FolderUse::write);
-  if (folder_listed(ctx, "dir_01.txt", "htm_in")) remove_folder(ctx, "htm_in");
-  ctx.shell.md("htm_in", Redirect::to(kNull));
-  if (!folder_in_full_listing(ctx, "dir_cur.txt", "htm_in")) {
+  require_usable_folder(ctx, names::kPageFolder, FolderUse::write);
+  if (folder_listed(ctx, names::kListing, names::kPageFolder)) {
+    remove_folder(ctx, names::kPageFolder);
+  }
+  ctx.shell.md(names::kPageFolder, Redirect::to(kNull));
+  if (!folder_in_full_listing(ctx, names::kDirectoryListing, names::kPageFolder)) {
     folder_stop(ctx, 32, "subfolder htm_in must be created");
   }
   // The listing finds any entry that holds the name, a file among them.
-  require_usable_folder(ctx, "htm_in", FolderUse::write_existing);
+  require_usable_folder(ctx, names::kPageFolder, FolderUse::write_existing);
 }
 
 void prepare_work_folders(RunContext& ctx) {
-  require_usable_folder(ctx, "txt_wrk", FolderUse::write);
-  require_usable_folder(ctx, "htm_wrk", FolderUse::write);
-  empty_or_create(ctx, "txt_wrk");
-  empty_or_create(ctx, "htm_wrk");
-  if (!folder_listed(ctx, "dir_cur.txt", "txt_wrk")) {
+  require_usable_folder(ctx, names::kTextCopyFolder, FolderUse::write);
+  require_usable_folder(ctx, names::kSourcePageFolder, FolderUse::write);
+  empty_or_create(ctx, names::kTextCopyFolder);
+  empty_or_create(ctx, names::kSourcePageFolder);
+  if (!folder_listed(ctx, names::kDirectoryListing, names::kTextCopyFolder)) {
     folder_stop(ctx, 28, "Subfolder txt_wrk must be created.");
   }
-  require_usable_folder(ctx, "txt_wrk", FolderUse::write_existing);
+  require_usable_folder(ctx, names::kTextCopyFolder, FolderUse::write_existing);
   // Without htm_wrk no source page could be written.
-  require_usable_folder(ctx, "htm_wrk", FolderUse::write_existing);
+  require_usable_folder(ctx, names::kSourcePageFolder, FolderUse::write_existing);
 }
 
 void remove_leftovers(RunContext& ctx) {
   for (const char* pattern : {"*.htm*", "*.list", "*.txt"}) {
-    ctx.shell.dir_bare(pattern, Redirect::to("dir_01.txt"));
-    delete_listed_files(ctx, "dir_01.txt", "");
+    ctx.shell.dir_bare(pattern, Redirect::to(names::kListing));
+    delete_listed_files(ctx, names::kListing, "");
   }
   remove_temporaries(ctx);
-  ctx.shell.dir_bare("htm_out\\*.*", Redirect::to("dir_01.txt"));
-  delete_listed_files(ctx, "dir_01.txt", "htm_out\\");
-  if (folder_listed(ctx, "dir_01.txt", "htm_out")) remove_folder(ctx, "htm_out");
+  ctx.shell.dir_bare("htm_out\\*.*", Redirect::to(names::kListing));
+  delete_listed_files(ctx, names::kListing, "htm_out\\");
+  if (folder_listed(ctx, names::kListing, names::kOutputFolder)) {
+    remove_folder(ctx, names::kOutputFolder);
+  }
 }
 
 void create_output_folders(RunContext& ctx) {
-  require_usable_folder(ctx, "htm_in", FolderUse::write);
-  require_usable_folder(ctx, "htm_out", FolderUse::write);
-  ctx.shell.md("htm_in", Redirect::to(kNull));
-  ctx.shell.md("htm_out", Redirect::to(kNull));
+  require_usable_folder(ctx, names::kPageFolder, FolderUse::write);
+  require_usable_folder(ctx, names::kOutputFolder, FolderUse::write);
+  ctx.shell.md(names::kPageFolder, Redirect::to(kNull));
+  ctx.shell.md(names::kOutputFolder, Redirect::to(kNull));
   // htm_in was verified when it was reset.
-  if (!folder_in_full_listing(ctx, "dir_cur.txt", "htm_out")) {
+  if (!folder_in_full_listing(ctx, names::kDirectoryListing, names::kOutputFolder)) {
     folder_stop(ctx, 42, "subfolders htm_in, htm_out must be created");
   }
-  require_usable_folder(ctx, "htm_in", FolderUse::write_existing);
-  require_usable_folder(ctx, "htm_out", FolderUse::write_existing);
+  require_usable_folder(ctx, names::kPageFolder, FolderUse::write_existing);
+  require_usable_folder(ctx, names::kOutputFolder, FolderUse::write_existing);
 }
 
 }  // namespace docbase

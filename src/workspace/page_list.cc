@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "run/file_names.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 #include "workspace/workspace.h"
@@ -13,7 +14,6 @@ namespace docbase {
 
 namespace {
 
-constexpr const char* kAdvertisingPage = "f_promote.htm";
 
 int template_width(std::int64_t count) {
   if (count < 2) return 0;
@@ -30,12 +30,12 @@ int template_width(std::int64_t count) {
 // lower-cased, without the advertising page's own line. A source page whose
 // name merely holds its name (my_f_promote.htm) stays.
 void write_page_list(RunContext& ctx) {
-  TextReader sorted(ctx.fs, "dir_03.txt");
-  TextWriter list(ctx.fs, "dir_01.txt");
-  list.write_line(kAdvertisingPage);
+  TextReader sorted(ctx.fs, names::kSortedPageListing);
+  TextWriter list(ctx.fs, names::kListing);
+  list.write_line(names::kAdvertisingPage);
   while (!sorted.at_end()) {
     std::string name = lower(sorted.read_line());
-    if (name != kAdvertisingPage) list.write_line(name);
+    if (name != names::kAdvertisingPage) list.write_line(name);
   }
   sorted.close();
   list.close();
@@ -43,7 +43,7 @@ void write_page_list(RunContext& ctx) {
 
 std::int64_t count_pages(RunContext& ctx) {
   std::int64_t pages = 0;
-  TextReader list(ctx.fs, "dir_01.txt");
+  TextReader list(ctx.fs, names::kListing);
   while (!list.at_end()) {
     if (contains(lower(list.read_line()), ".htm")) ++pages;
   }
@@ -114,8 +114,8 @@ bool is_numbered_page_name(std::string_view name) {
 }
 
 void prepare_page_list(RunContext& ctx) {
-  ctx.shell.dir_bare("htm_in\\*.htm*", Redirect::to("dir_02.txt"));
-  ctx.shell.sort("dir_02.txt", "dir_03.txt");
+  ctx.shell.dir_bare("htm_in\\*.htm*", Redirect::to(names::kPageListing));
+  ctx.shell.sort(names::kPageListing, names::kSortedPageListing);
   write_page_list(ctx);
 
   const std::string number_template = page_number_template(count_pages(ctx), ctx.file_count);
@@ -124,7 +124,7 @@ void prepare_page_list(RunContext& ctx) {
   // into the next.
   bool table_mode = false;
   std::int64_t page_number = 0;
-  TextReader list(ctx.fs, "dir_01.txt");
+  TextReader list(ctx.fs, names::kListing);
   while (!list.at_end()) {
     std::string name = lower(list.read_line());
     std::int64_t p = find(1, name, ".htm");
@@ -138,7 +138,7 @@ void prepare_page_list(RunContext& ctx) {
     write_word_source_page(ctx, "htm_in\\" + name, word_source, table_mode);
     ++page_number;
     ctx.shell.copy(word_source, numbered_page_name(page_number, number_template),
-                   Redirect::to("out_null.list"));
+                   Redirect::to(names::kNull));
   }
 }
 

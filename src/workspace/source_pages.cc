@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/file_names.h"
 #include "run/prompts.h"
 #include "run/strings.h"
 #include "run/text_files.h"
@@ -15,7 +16,6 @@ namespace docbase {
 
 namespace {
 
-constexpr const char* kNull = "out_null.list";
 
 bool names_text_file(std::string_view listed_name) {
   return contains(lower(listed_name), ".txt");
@@ -25,8 +25,8 @@ bool names_text_file(std::string_view listed_name) {
 // trimmed name. A rename that fails (the safe name is taken) leaves the
 // copy as it is; the interpreter reports it on the console.
 void renaming_pass(RunContext& ctx) {
-  ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to("txt_wrk.list"));
-  TextReader listing(ctx.fs, "txt_wrk.list");
+  ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to(names::kTextCopyListing));
+  TextReader listing(ctx.fs, names::kTextCopyListing);
   while (!listing.at_end()) {
     std::string listed = listing.read_line();
     if (!names_text_file(listed)) continue;
@@ -129,17 +129,17 @@ void name_copy_losing_its_page(RunContext& ctx, PageOwners& owners, std::string_
 }  // namespace
 
 void discover_input(RunContext& ctx) {
-  require_usable_folder(ctx, "htm_out", FolderUse::write);
+  require_usable_folder(ctx, names::kOutputFolder, FolderUse::write);
   require_usable_folder(ctx, kInputFolder, FolderUse::read);
   // htm_out is emptied; unredirected, so a missing folder shows the
   // interpreter's message.
   ctx.shell.dir("", Redirect::to("htm_out\\f_01.txt"));
   ctx.shell.del("htm_out\\*.*");
 
-  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to("txt_file.txt"));
+  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to(names::kInputListing));
   name_left_out_inputs(ctx);
   std::int64_t text_files = 0;
-  TextReader listing(ctx.fs, "txt_file.txt");
+  TextReader listing(ctx.fs, names::kInputListing);
   while (!listing.at_end()) {
     // Small letters only: a folder of *.TXT names counts as empty.
     if (contains(listing.read_line(), ".txt")) ++text_files;
@@ -156,9 +156,9 @@ void discover_input(RunContext& ctx) {
 
 void count_input_files(RunContext& ctx) {
   ctx.screen.line();
-  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to("txt_file.list"));
+  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to(names::kInputCopyListing));
   std::int64_t lines = 0;
-  TextReader listing(ctx.fs, "txt_file.list");
+  TextReader listing(ctx.fs, names::kInputCopyListing);
   while (!listing.at_end()) {
     listing.read_line();
     ++lines;
@@ -174,15 +174,15 @@ void count_input_files(RunContext& ctx) {
 }
 
 void convert_source_pages(RunContext& ctx) {
-  ctx.shell.copy("txt_in\\*.txt", "txt_wrk\\", Redirect::to(kNull));
+  ctx.shell.copy("txt_in\\*.txt", "txt_wrk\\", Redirect::to(names::kNull));
   // The second pass retries the copies whose rename failed in the first.
   renaming_pass(ctx);
   renaming_pass(ctx);
 
-  ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to("txt_wrk.list"));
+  ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to(names::kTextCopyListing));
   std::int64_t pages = 0;
   PageOwners owners;
-  TextReader listing(ctx.fs, "txt_wrk.list");
+  TextReader listing(ctx.fs, names::kTextCopyListing);
   while (!listing.at_end()) {
     std::string listed = listing.read_line();
     if (!names_text_file(listed)) continue;
@@ -206,9 +206,9 @@ void convert_source_pages(RunContext& ctx) {
 
 void hand_over_source_pages(RunContext& ctx) {
   ctx.screen.line();
-  ctx.shell.md("htm_in", Redirect::to(kNull));
-  ctx.shell.del("htm_in\\*.*", Redirect::to(kNull));
-  ctx.shell.copy("htm_wrk\\*.htm", "htm_in\\", Redirect::to(kNull));
+  ctx.shell.md(names::kPageFolder, Redirect::to(names::kNull));
+  ctx.shell.del("htm_in\\*.*", Redirect::to(names::kNull));
+  ctx.shell.copy("htm_wrk\\*.htm", "htm_in\\", Redirect::to(names::kNull));
 }
 
 }  // namespace docbase
