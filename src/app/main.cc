@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "platform/posix_env.h"
@@ -12,7 +13,14 @@ int main(int argc, char** argv) {
     auto fs = make_posix_file_system(current_directory());
     auto clock = make_posix_clock();
     Env env{*fs, *console, *clock};
-    status = run_program(env, default_build_settings(), invoked_path);
+    BuildSettings settings = default_build_settings();
+    // DOCBASE_MEMORY_BUDGET (MiB) overrides the build's memory budget.
+    const std::string budget = environment_value("DOCBASE_MEMORY_BUDGET");
+    if (!budget.empty()) {
+      const unsigned long long mib = std::strtoull(budget.c_str(), nullptr, 10);
+      if (mib > 0) settings.memory_budget = static_cast<std::size_t>(mib) << 20;
+    }
+    status = run_program(env, settings, invoked_path);
   } catch (...) {
     console->write("internal failure\n");
     status = 1;
