@@ -72,6 +72,14 @@ class SpillWriter {
   std::size_t limit_;
 };
 
+// Makes room for one more record, never beyond limit records (doubling
+// would overshoot the budget).
+template <typename Record>
+void grow_within(std::vector<Record>& records, std::size_t limit) {
+  if (records.size() < records.capacity()) return;
+  records.reserve(std::min(limit, std::max<std::size_t>(1024, records.capacity() * 2)));
+}
+
 // The block size of the spill readers and writers.
 inline constexpr std::size_t kSpillBlock = 64 * 1024;
 
@@ -99,6 +107,7 @@ class Spool : public RecordStream<Record> {
 
   void add(const Record& r) {
     if (memory_.size() >= limit_) spill();
+    grow_within(memory_, limit_);
     memory_.push_back(r);
     ++count_;
   }
@@ -107,6 +116,10 @@ class Spool : public RecordStream<Record> {
   // Starts the reading; no records may be added after it.
   void rewind() {
     if (writer_) {
+      // All to the file: the budget's memory is free while the records are
+      // read back.
+      spill();
+      std::vector<Record>().swap(memory_);
       writer_->close();
       writer_.reset();
       reader_ = std::make_unique<SpillReader>(files_.fs(), name_, kSpillBlock);
@@ -164,6 +177,7 @@ class ExternalSorter : public RecordStream<Record> {
 
   void add(const Record& r) {
     if (memory_.size() >= limit_) spill();
+    grow_within(memory_, limit_);
     memory_.push_back(r);
   }
 
@@ -175,6 +189,7 @@ class ExternalSorter : public RecordStream<Record> {
       return;
     }
     if (!memory_.empty()) spill();
+    std::vector<Record>().swap(memory_);
     // Rounds of merges, each of consecutive runs, so that records of equal
     // keys stay in their order of arrival.
     while (runs_.size() > kFanIn) {
