@@ -14,11 +14,14 @@ int main(int argc, char** argv) {
     auto clock = make_posix_clock();
     Env env{*fs, *console, *clock};
     BuildSettings settings = default_build_settings();
-    // DOCBASE_MEMORY_BUDGET (MiB) overrides the build's memory budget.
+    // DOCBASE_MEMORY_BUDGET overrides the build's memory budget: MiB, or
+    // KiB with a K after the number (tests make a run spill with it).
     const std::string budget = environment_value("DOCBASE_MEMORY_BUDGET");
     if (!budget.empty()) {
-      const unsigned long long mib = std::strtoull(budget.c_str(), nullptr, 10);
-      if (mib > 0) settings.memory_budget = static_cast<std::size_t>(mib) << 20;
+      char* end = nullptr;
+      const unsigned long long amount = std::strtoull(budget.c_str(), &end, 10);
+      const bool kib = *end == 'K' || *end == 'k';
+      if (amount > 0) settings.memory_budget = static_cast<std::size_t>(amount) << (kib ? 10 : 20);
     }
     status = run_program(env, settings, invoked_path);
   } catch (...) {
