@@ -154,11 +154,14 @@ class Spool : public RecordStream<Record> {
   std::size_t at_ = 0;
 };
 
-// A stable external sort: runs of at most the budget sorted in memory,
-// spilled to temporary files, and merged as one stream (records that
-// compare equal keep their order of arrival). Too many runs are first
+// An external sort: runs of at most the budget sorted in memory, spilled to
+// temporary files, and merged as one stream. Stable (records that compare
+// equal keep their order of arrival) unless told that no two records
+// compare equal, which spares the stable sort's extra buffer. Too many runs are first
 // merged into fewer, bigger ones, so only a few files are open at once.
-template <typename Record, typename Less>
+enum class Ties { keep_arrival_order, none };
+
+template <typename Record, typename Less, Ties ties = Ties::keep_arrival_order>
 class ExternalSorter : public RecordStream<Record> {
   static_assert(std::is_trivially_copyable_v<Record>);
 
@@ -184,7 +187,7 @@ class ExternalSorter : public RecordStream<Record> {
   // Ends the adding and starts the merge; no records may be added after it.
   void finish() {
     if (runs_.empty()) {
-      std::stable_sort(memory_.begin(), memory_.end(), less_);
+      sort_memory();
       at_ = 0;
       return;
     }
@@ -271,8 +274,16 @@ class ExternalSorter : public RecordStream<Record> {
     std::vector<std::size_t> heap_;
   };
 
+  void sort_memory() {
+    if constexpr (ties == Ties::none) {
+      std::sort(memory_.begin(), memory_.end(), less_);
+    } else {
+      std::stable_sort(memory_.begin(), memory_.end(), less_);
+    }
+  }
+
   void spill() {
-    std::stable_sort(memory_.begin(), memory_.end(), less_);
+    sort_memory();
     const std::string name = files_.create();
     SpillWriter writer(files_.fs(), name, kSpillBlock);
     writer.write(memory_.data(), memory_.size() * sizeof(Record));

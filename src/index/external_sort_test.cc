@@ -72,6 +72,25 @@ TEST(ExternalSorter, GivesTheStableSortAtEveryBudget) {
   }
 }
 
+// Without ties (every key distinct) the plain sort serves; spilled or not,
+// the merge gives the one order.
+TEST(ExternalSorter, WithoutTiesGivesTheSortedOrderAtEveryBudget) {
+  for (std::size_t budget : {sizeof(Item) * 5, std::size_t{1} << 20}) {
+    TestEnv env;
+    std::vector<Item> items = random_items(2000, 1);
+    std::mt19937 draw(11);
+    for (Item& item : items) item.key = static_cast<std::uint32_t>(draw());
+    SpillFiles files(*env.fs);
+    ExternalSorter<Item, ByKey, Ties::none> sorter(files, budget);
+    for (const Item& item : items) sorter.add(item);
+    sorter.finish();
+    std::sort(items.begin(), items.end(), ByKey());
+    const std::vector<Item> got = drain(sorter);
+    ASSERT_EQ(got.size(), items.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].arrival, items[i].arrival);
+  }
+}
+
 TEST(Spool, GivesBackTheRecordsInOrderWhetherSpilledOrNot) {
   for (std::size_t budget : {sizeof(Item), sizeof(Item) * 7, std::size_t{1} << 20}) {
     TestEnv env;

@@ -344,7 +344,7 @@ struct FileLine {
 // each file's own and foreign lines in id order, each line searched for
 // page names; one fact per page that holds the word.
 void settle_general_words(IndexBuild& b, std::vector<FileLine>& lines,
-                          ExternalSorter<PageFact, FactLess>& facts) {
+                          ExternalSorter<PageFact, FactLess, Ties::none>& facts) {
   const WordIndex& index = b.index;
   const IdLess id_less{b.any_long};
   std::stable_sort(lines.begin(), lines.end(), [&](const FileLine& x, const FileLine& y) {
@@ -384,7 +384,7 @@ void settle_general_words(IndexBuild& b, std::vector<FileLine>& lines,
 // The occurrences in id order, from the page scan's spool; on the way, the
 // lines of the occurrence files that need the general reading, and the
 // foreign lines' counts.
-void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, ExternalSorter<IdRecord, IdLess>& by_id,
+void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, ExternalSorter<IdRecord, IdLess, Ties::none>& by_id,
                 std::vector<FileLine>* general_lines) {
   WordIndex& index = b.index;
   FoundWord f;
@@ -407,9 +407,9 @@ void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, ExternalSorter<IdRecord,
 // holds only its own lines has each page's lines in one run: the next page
 // follows the run when its name is greater, and the run's end is the last
 // occurrence on the page.
-void number_occurrences(IndexBuild& b, ExternalSorter<IdRecord, IdLess>& by_id,
-                        ExternalSorter<PositionRecord, PositionLess>& by_position,
-                        ExternalSorter<PageFact, FactLess>& facts) {
+void number_occurrences(IndexBuild& b, ExternalSorter<IdRecord, IdLess, Ties::none>& by_id,
+                        ExternalSorter<PositionRecord, PositionLess, Ties::none>& by_position,
+                        ExternalSorter<PageFact, FactLess, Ties::none>& facts) {
   const WordIndex& index = b.index;
   IdRecord r;
   std::uint32_t word = kNone;
@@ -454,12 +454,16 @@ void number_occurrences(IndexBuild& b, ExternalSorter<IdRecord, IdLess>& by_id,
 class PositionStream : public RecordStream<Occurrence> {
  public:
   PositionStream(std::vector<std::uint32_t> spelling_word, std::vector<std::uint32_t> page_by_rank,
-                 std::unique_ptr<ExternalSorter<PositionRecord, PositionLess>> by_position,
-                 std::unique_ptr<ExternalSorter<PageFact, FactLess>> facts)
+                 std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position,
+                 std::unique_ptr<ExternalSorter<PageFact, FactLess, Ties::none>> facts)
       : spelling_word_(std::move(spelling_word)),
         page_by_rank_(std::move(page_by_rank)),
         by_position_(std::move(by_position)),
-        facts_(std::move(facts)) {
+        facts_(std::move(facts)),
+        fact_page_(spelling_word_.empty() ? 0 : *std::max_element(spelling_word_.begin(),
+                                                                  spelling_word_.end()) + 1,
+                   kNone),
+        fact_(fact_page_.size()) {
     fact_ahead_ = facts_->next(ahead_);
   }
 
@@ -469,9 +473,11 @@ class PositionStream : public RecordStream<Occurrence> {
     if (!page_open_ || r.page_rank != page_rank_) {
       page_open_ = true;
       page_rank_ = r.page_rank;
-      page_facts_.clear();
       while (fact_ahead_ && ahead_.page_rank <= page_rank_) {
-        if (ahead_.page_rank == page_rank_) page_facts_[ahead_.word] = ahead_;
+        if (ahead_.page_rank == page_rank_) {
+          fact_page_[ahead_.word] = page_rank_;
+          fact_[ahead_.word] = ahead_;
+        }
         fact_ahead_ = facts_->next(ahead_);
       }
     }
@@ -481,23 +487,25 @@ class PositionStream : public RecordStream<Occurrence> {
     out.column = r.column;
     out.word = spelling_word_[r.spelling];
     out.number = r.number;
-    const auto fact = page_facts_.find(out.word);
-    if (fact == page_facts_.end()) throw std::logic_error("occurrence without page facts");
-    out.next_page = fact->second.next_page;
-    out.last_on_page = fact->second.last_on_page;
+    if (fact_page_[out.word] != page_rank_) throw std::logic_error("occurrence without page facts");
+    out.next_page = fact_[out.word].next_page;
+    out.last_on_page = fact_[out.word].last_on_page;
     return true;
   }
 
  private:
   std::vector<std::uint32_t> spelling_word_;
   std::vector<std::uint32_t> page_by_rank_;
-  std::unique_ptr<ExternalSorter<PositionRecord, PositionLess>> by_position_;
-  std::unique_ptr<ExternalSorter<PageFact, FactLess>> facts_;
+  std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position_;
+  std::unique_ptr<ExternalSorter<PageFact, FactLess, Ties::none>> facts_;
   bool fact_ahead_ = false;
   PageFact ahead_{};
   bool page_open_ = false;
   std::uint32_t page_rank_ = 0;
-  std::unordered_map<std::uint32_t, PageFact> page_facts_;
+  // Per word: the facts for the page of fact_page_, the current one when
+  // they are the word's facts for it.
+  std::vector<std::uint32_t> fact_page_;
+  std::vector<PageFact> fact_;
 };
 
 }  // namespace
@@ -526,9 +534,9 @@ WordIndex build_word_index(RunContext& ctx) {
   const std::size_t budget = ctx.memory_budget;
   IndexBuild b;
   std::vector<std::uint64_t> spelling_count;
-  std::unique_ptr<ExternalSorter<IdRecord, IdLess>> by_id;
-  std::unique_ptr<ExternalSorter<PositionRecord, PositionLess>> by_position;
-  auto facts = std::make_unique<ExternalSorter<PageFact, FactLess>>(*files, budget / 8);
+  std::unique_ptr<ExternalSorter<IdRecord, IdLess, Ties::none>> by_id;
+  std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position;
+  auto facts = std::make_unique<ExternalSorter<PageFact, FactLess, Ties::none>>(*files, budget / 8);
   {
     Extraction extraction(*files, budget / 4);
     extract_pages(ctx, extraction);
@@ -538,9 +546,9 @@ WordIndex build_word_index(RunContext& ctx) {
     number_words(b);
     find_general_words(b, spelling_count);
     form_page_groups(b, ctx.file_count);
-    by_id = std::make_unique<ExternalSorter<IdRecord, IdLess>>(*files, budget / 4,
+    by_id = std::make_unique<ExternalSorter<IdRecord, IdLess, Ties::none>>(*files, budget / 4,
                                                                IdLess{b.any_long});
-    by_position = std::make_unique<ExternalSorter<PositionRecord, PositionLess>>(
+    by_position = std::make_unique<ExternalSorter<PositionRecord, PositionLess, Ties::none>>(
         *files, budget / 4, PositionLess{b.any_long});
     std::vector<FileLine> general_lines;
     sort_by_id(b, extraction.found, *by_id, &general_lines);

@@ -2,7 +2,7 @@
 // the pages and keeps what the group's other pages need, the search page's
 // occurrences in a spool and the key-word entries in a sorter (both within
 // the memory budget), and the home index's tallies.
-#include <unordered_map>
+#include <vector>
 
 #include "index/external_sort.h"
 #include "pages/annotated_pages.h"
@@ -19,13 +19,14 @@ namespace {
 class GroupPass : public RecordStream<Occurrence> {
  public:
   GroupPass(WordIndex& index, std::uint32_t group, HomeTally& tally, Spool<Occurrence>& search,
-            ExternalSorter<KeywordEntry, KeywordEntryLess>& keywords)
+            ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none>& keywords)
       : index_(index),
         group_(group),
         left_(index.groups[group].occurrence_count),
         tally_(tally),
         search_(search),
-        keywords_(keywords) {}
+        keywords_(keywords),
+        entry_at_(index.words.size(), 0) {}
 
   bool next(Occurrence& o) override {
     if (left_ == 0 || !index_.occurrences->next(o)) {
@@ -40,18 +41,19 @@ class GroupPass : public RecordStream<Occurrence> {
       page_ = o.page;
     }
     // An entry is the word's first occurrence on the page and their count.
-    const auto [entry, is_new] = page_entries_.try_emplace(o.word);
-    if (is_new) {
-      entry->second = KeywordEntry{index_.id_rank[o.word], index_.page_rank[o.page], o.page,
-                                   o.word, o.spelling, o.number, 0};
+    std::uint32_t& at = entry_at_[o.word];
+    if (at >= page_entries_.size() || page_entries_[at].word != o.word) {
+      at = static_cast<std::uint32_t>(page_entries_.size());
+      page_entries_.push_back(KeywordEntry{index_.id_rank[o.word], index_.page_rank[o.page],
+                                           o.page, o.word, o.spelling, o.number, 0});
     }
-    ++entry->second.count;
+    ++page_entries_[at].count;
     return true;
   }
 
  private:
   void end_page() {
-    for (const auto& [word, entry] : page_entries_) keywords_.add(entry);
+    for (const KeywordEntry& entry : page_entries_) keywords_.add(entry);
     page_entries_.clear();
   }
 
@@ -60,9 +62,11 @@ class GroupPass : public RecordStream<Occurrence> {
   std::uint64_t left_;
   HomeTally& tally_;
   Spool<Occurrence>& search_;
-  ExternalSorter<KeywordEntry, KeywordEntryLess>& keywords_;
+  ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none>& keywords_;
   std::uint32_t page_ = static_cast<std::uint32_t>(-1);
-  std::unordered_map<std::uint32_t, KeywordEntry> page_entries_;
+  // The page's entries, and per word where its entry may stand among them.
+  std::vector<KeywordEntry> page_entries_;
+  std::vector<std::uint32_t> entry_at_;
 };
 
 }  // namespace
@@ -80,7 +84,7 @@ void HomeTally::count(const Occurrence& o, std::uint32_t group) {
 void write_group(RunContext& ctx, WordIndex& index, std::int64_t g, HomeTally& tally) {
   const std::size_t share = ctx.memory_budget / 8;
   Spool<Occurrence> search(*index.spill_files, share);
-  ExternalSorter<KeywordEntry, KeywordEntryLess> keywords(*index.spill_files, share);
+  ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none> keywords(*index.spill_files, share);
   {
     GroupPass pass(index, static_cast<std::uint32_t>(g - 1), tally, search, keywords);
     annotate_group(ctx, index, g, pass);
