@@ -30,7 +30,8 @@ void run_stages(RunContext& ctx) {
   set_display_parameters(ctx);      // 17
   write_advertising_page(ctx);      // 18
   prepare_page_list(ctx);           // 19
-  // From here on the word index lives in memory.
+  // From here on the word index flows through memory and a few temporary
+  // files within the memory budget.
   {
     WordIndex index = build_word_index(ctx);  // 20 to 24
     prepare_annotation_stage(ctx, index);     // 25
