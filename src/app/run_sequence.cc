@@ -31,15 +31,17 @@ void run_stages(RunContext& ctx) {
   set_display_parameters(ctx);      // 17
   write_advertising_page(ctx);      // 18
   prepare_page_list(ctx);           // 19
-  // From here on the word index lives in memory.
-  const WordIndex index = build_word_index(ctx);  // 20 to 24
-  require_usable_folder(ctx, names::kRecordFolder, FolderUse::write);
-  prepare_annotation_stage(ctx, index);           // 25
-  for (std::int64_t g = 1; g <= ctx.group_count; ++g) {
-    annotate_group(ctx, index, g);
-    index_group(ctx, index, g);
+  // From here on the word index flows through memory and a few temporary
+  // files within the memory budget.
+  {
+    WordIndex index = build_word_index(ctx);  // 20 to 24
+    require_usable_folder(ctx, names::kRecordFolder, FolderUse::write);
+    prepare_annotation_stage(ctx, index);     // 25
+    HomeTally tally(index);
+    for (std::int64_t g = 1; g <= ctx.group_count; ++g) write_group(ctx, index, g, tally);
+    build_home_index(ctx, index, tally);      // 26
+    index.close();  // its temporary files go before the clean-up lists files
   }
-  build_home_index(ctx, index);     // 26
   publish_and_clean(ctx);           // 27, 28
 }
 

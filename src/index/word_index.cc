@@ -4,7 +4,9 @@
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <unordered_map>
 
+#include "index/external_sort.h"
 #include "index/index_files.h"
 #include "index/occurrence_files.h"
 #include "index/word_scan.h"
@@ -55,92 +57,80 @@ std::vector<std::uint32_t> quoted_ranks(const std::vector<std::string>& texts) {
 // its text and closing quote as one big-endian number.
 __extension__ typedef unsigned __int128 ColumnKey;
 
-struct ColumnOrder {
-  static constexpr std::uint32_t kWidthLimit = 1000000;
-  bool any_long = false;
+constexpr std::uint32_t kWidthLimit = 1000000;
 
-  explicit ColumnOrder(const std::vector<Occurrence>& occurrences) {
-    for (const Occurrence& o : occurrences) any_long = any_long || o.column >= kWidthLimit;
+ColumnKey column_key(std::uint32_t column, bool any_long) {
+  if (!any_long) return column;
+  const std::string text = pad_left(column, 6) + '"';
+  ColumnKey key = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   }
+  return key;
+}
 
-  ColumnKey key(std::uint32_t column) const {
-    if (!any_long) return column;
-    const std::string text = pad_left(column, 6) + '"';
-    ColumnKey key = 0;
-    for (std::size_t i = 0; i < 16; ++i) {
-      key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
-    }
-    return key;
+// An occurrence as the page scan finds it.
+struct FoundWord {
+  std::uint32_t page, line, column, spelling;
+};
+
+// An occurrence by ranks, in the order of the whole record lines sorted by
+// word id: folded word, page, line, word as written, column.
+struct IdRecord {
+  std::uint32_t word_rank, page_rank, line, spelling_rank, column;
+};
+
+struct IdLess {
+  bool any_long = false;
+  bool operator()(const IdRecord& a, const IdRecord& b) const {
+    if (a.word_rank != b.word_rank) return a.word_rank < b.word_rank;
+    if (a.page_rank != b.page_rank) return a.page_rank < b.page_rank;
+    if (a.line != b.line) return a.line < b.line;
+    if (a.spelling_rank != b.spelling_rank) return a.spelling_rank < b.spelling_rank;
+    if (!any_long) return a.column < b.column;
+    return column_key(a.column, true) < column_key(b.column, true);
   }
 };
 
-// The occurrences (given in page, line and column order) in id order:
-// folded word, page, line, word as written, column, as the whole record
-// lines sort. A counting sort by word keeps the page order; only the words
-// of one page line are then put in spelling and column order.
-std::vector<std::uint32_t> id_ordered(const std::vector<Occurrence>& occ,
-                                      const std::vector<std::uint32_t>& word_rank,
-                                      const std::vector<std::uint32_t>& page_rank,
-                                      const std::vector<std::uint32_t>& spelling_rank,
-                                      const ColumnOrder& columns) {
-  const auto less = [&](std::uint32_t x, std::uint32_t y) {
-    const Occurrence& a = occ[x];
-    const Occurrence& b = occ[y];
-    if (a.word != b.word) return word_rank[a.word] < word_rank[b.word];
-    if (a.page != b.page) return page_rank[a.page] < page_rank[b.page];
-    if (a.line != b.line) return a.line < b.line;
-    if (a.spelling != b.spelling) return spelling_rank[a.spelling] < spelling_rank[b.spelling];
-    return columns.key(a.column) < columns.key(b.column);
-  };
-  std::vector<std::uint32_t> order(occ.size());
-  std::vector<std::uint32_t> starts(word_rank.size() + 1, 0);
-  for (const Occurrence& o : occ) ++starts[word_rank[o.word] + 1];
-  for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
-  for (std::uint32_t i = 0; i < occ.size(); ++i) order[starts[word_rank[occ[i].word]]++] = i;
-  for (std::size_t i = 0; !columns.any_long && i < order.size();) {
-    std::size_t j = i + 1;
-    while (j < order.size() && occ[order[j]].word == occ[order[i]].word &&
-           occ[order[j]].page == occ[order[i]].page && occ[order[j]].line == occ[order[i]].line) {
-      ++j;
-    }
-    if (j - i > 1) std::sort(order.begin() + static_cast<std::ptrdiff_t>(i),
-                             order.begin() + static_cast<std::ptrdiff_t>(j), less);
-    i = j;
-  }
-  // Pages listed out of their byte order, or seven-digit columns: the whole
-  // order again, on keys worked out once.
-  if (columns.any_long || !std::is_sorted(order.begin(), order.end(), less)) {
-    struct Key {
-      std::uint32_t word, page, line, spelling;
-      ColumnKey column;
-      std::uint32_t at;
-    };
-    std::vector<Key> keys;
-    keys.reserve(occ.size());
-    for (std::uint32_t i = 0; i < occ.size(); ++i) {
-      const Occurrence& o = occ[i];
-      keys.push_back({word_rank[o.word], page_rank[o.page], o.line, spelling_rank[o.spelling],
-                      columns.key(o.column), i});
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-      if (a.word != b.word) return a.word < b.word;
-      if (a.page != b.page) return a.page < b.page;
-      if (a.line != b.line) return a.line < b.line;
-      if (a.spelling != b.spelling) return a.spelling < b.spelling;
-      return a.column < b.column;
-    });
-    for (std::size_t p = 0; p < keys.size(); ++p) order[p] = keys[p].at;
-  }
-  return order;
-}
+// A numbered occurrence, to be put in position order: page, line, column.
+struct PositionRecord {
+  std::uint32_t page_rank, line, column, spelling, number;
+};
 
-// What the page scan gives: the occurrences in page, line and column order,
-// the pages, and the distinct spellings.
+struct PositionLess {
+  bool any_long = false;
+  bool operator()(const PositionRecord& a, const PositionRecord& b) const {
+    if (a.page_rank != b.page_rank) return a.page_rank < b.page_rank;
+    if (a.line != b.line) return a.line < b.line;
+    if (!any_long) return a.column < b.column;
+    return column_key(a.column, true) < column_key(b.column, true);
+  }
+};
+
+// What a word's occurrence file says about one page that holds the word.
+struct PageFact {
+  std::uint32_t page_rank, word;
+  std::int32_t next_page;
+  std::uint32_t last_on_page;
+};
+
+struct FactLess {
+  bool operator()(const PageFact& a, const PageFact& b) const {
+    return a.page_rank != b.page_rank ? a.page_rank < b.page_rank : a.word < b.word;
+  }
+};
+
+// What the page scan gives: the pages, the distinct spellings and their
+// counts, and the occurrences in page, line and column order in a spool.
 struct Extraction {
+  explicit Extraction(SpillFiles& files, std::size_t budget) : found(files, budget) {}
   std::vector<std::string> pages;
   TextTable spellings;
   std::vector<bool> dropped;  // per spelling: holds "&nbsp;" in any letter case
-  std::vector<Occurrence> occurrences;
+  std::vector<std::uint64_t> spelling_count;
+  std::vector<std::uint64_t> page_count;
+  bool any_long = false;
+  Spool<FoundWord> found;
 };
 
 void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanState& state) {
@@ -156,23 +146,24 @@ void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanStat
     if (!accept_line(line, lowered, state, &ranges)) continue;
     scan_words(line, lowered, ranges, [&](const WordPiece& word) {
       const auto [spelling, is_new] = out.spellings.add(word.word);
-      if (is_new) out.dropped.push_back(contains(lower(word.word), "&nbsp;"));
+      if (is_new) {
+        out.dropped.push_back(contains(lower(word.word), "&nbsp;"));
+        out.spelling_count.push_back(0);
+      }
       if (out.dropped[spelling]) return;
-      Occurrence o;
-      o.page = page;
-      o.spelling = spelling;
-      o.line = line_number;
-      o.column = static_cast<std::uint32_t>(word.column);
-      out.occurrences.push_back(o);
+      const auto column = static_cast<std::uint32_t>(word.column);
+      out.any_long = out.any_long || column >= kWidthLimit;
+      ++out.spelling_count[spelling];
+      ++out.page_count[page];
+      out.found.add({page, line_number, column, spelling});
     });
   }
 }
 
-Extraction extract_pages(RunContext& ctx) {
+void extract_pages(RunContext& ctx, Extraction& out) {
   ctx.screen.line();
   ctx.screen.line("processed 1%");
   ctx.shell.dir_bare("page_*.htm", Redirect::to("dir_02.txt"));
-  Extraction out;
   TextReader listing(ctx.fs, "dir_02.txt");
   ScanState state;  // a tag left open runs on from page to page
   TextSet seen;
@@ -183,9 +174,10 @@ Extraction extract_pages(RunContext& ctx) {
     if (!contains(name, ".htm") || !is_numbered_page_name(name)) continue;
     if (!seen.insert(name).second) continue;
     out.pages.push_back(std::move(name));
+    out.page_count.push_back(0);
     extract_page(ctx, static_cast<std::uint32_t>(out.pages.size() - 1), out, state);
   }
-  return out;
+  out.found.rewind();
 }
 
 // The ids that a text holds: "id" and a leading part of the digit run after
@@ -202,6 +194,319 @@ void ids_in_text(std::string_view text, const TextMap<std::uint32_t>& ids,
     }
   }
 }
+
+// The inverse of a rank table.
+std::vector<std::uint32_t> by_rank(const std::vector<std::uint32_t>& rank) {
+  std::vector<std::uint32_t> items(rank.size());
+  for (std::uint32_t i = 0; i < rank.size(); ++i) items[rank[i]] = i;
+  return items;
+}
+
+// The index while it is built: the tables, ranks and counts, which grow with
+// the distinct words and pages only.
+struct IndexBuild {
+  WordIndex index;
+  std::vector<std::uint32_t> spelling_rank, word_rank;
+  std::vector<std::uint32_t> page_by_rank, spelling_by_rank;
+  std::vector<std::uint64_t> word_count;
+  std::vector<std::uint64_t> page_count;
+  bool any_long = false;
+  // Per spelling: the other words whose ids it holds.
+  std::vector<std::vector<std::uint32_t>> spelling_holds;
+  // Per word: its occurrence file needs the general reading.
+  std::vector<bool> general;
+};
+
+// Words compare with ASCII letters folded; every table gets its rank in
+// quoted-field order.
+void rank_texts(IndexBuild& b, Extraction& extraction) {
+  WordIndex& index = b.index;
+  index.pages = std::move(extraction.pages);
+  index.spellings = std::move(extraction.spellings.texts);
+  extraction.spellings.numbers = {};
+  b.page_count = std::move(extraction.page_count);
+  b.any_long = extraction.any_long;
+  TextTable folded;
+  index.spelling_word.resize(index.spellings.size());
+  for (std::size_t s = 0; s < index.spellings.size(); ++s) {
+    index.spelling_word[s] = folded.add(lower(index.spellings[s])).first;
+  }
+  index.page_rank = quoted_ranks(index.pages);
+  b.spelling_rank = quoted_ranks(index.spellings);
+  b.word_rank = quoted_ranks(folded.texts);
+  b.page_by_rank = by_rank(index.page_rank);
+  b.spelling_by_rank = by_rank(b.spelling_rank);
+  index.words.resize(folded.texts.size());
+  b.word_count.assign(folded.texts.size(), 0);
+  for (std::size_t s = 0; s < index.spellings.size(); ++s) {
+    b.word_count[index.spelling_word[s]] += extraction.spelling_count[s];
+    index.occurrence_count += extraction.spelling_count[s];
+  }
+}
+
+// Word ids: a word's id number is the number of occurrences of the words
+// before it in folded-word order, where its first occurrence stands in the
+// id order.
+void number_words(IndexBuild& b) {
+  WordIndex& index = b.index;
+  const std::vector<std::uint32_t> word_by_rank = by_rank(b.word_rank);
+  std::uint64_t before = 0;
+  for (std::uint32_t w : word_by_rank) {
+    IndexedWord& word = index.words[w];
+    // A word whose every spelling held "&nbsp;" has no occurrence and no id
+    // of its own.
+    word.id_number = b.word_count[w] > 0 ? before : 0;
+    word.id = word_id_text(word.id_number);
+    before += b.word_count[w];
+  }
+  // Ids of up to 8 digits sort like their numbers, which grow with the
+  // folded words' order.
+  if (index.occurrence_count < 100000000u) {
+    index.id_rank = b.word_rank;
+  } else {
+    std::vector<std::string> ids;
+    for (const IndexedWord& word : index.words) ids.push_back(word.id);
+    index.id_rank = quoted_ranks(ids);
+  }
+}
+
+// The words whose occurrence files need the general reading: files that
+// hold lines of other words (whose word, as written, holds this word's id),
+// lines whose word holds "page_", or pages named in unequal lengths.
+void find_general_words(IndexBuild& b, const std::vector<std::uint64_t>& spelling_count) {
+  const WordIndex& index = b.index;
+  TextMap<std::uint32_t> id_numbers;  // id text -> word with occurrences
+  for (std::uint32_t w = 0; w < index.words.size(); ++w) {
+    if (b.word_count[w] > 0) id_numbers.emplace(index.words[w].id, w);
+  }
+  bool page_names_alike = true;
+  for (const std::string& page : index.pages) {
+    page_names_alike = page_names_alike && page.size() == index.pages[0].size();
+  }
+  b.general.assign(index.words.size(), !page_names_alike);
+  b.spelling_holds.assign(index.spellings.size(), {});
+  std::vector<std::uint32_t> found;
+  for (std::size_t s = 0; s < index.spellings.size(); ++s) {
+    if (spelling_count[s] == 0) continue;
+    const std::uint32_t own = index.spelling_word[s];
+    if (index.spellings[s].find("page_") != std::string::npos) b.general[own] = true;
+    found.clear();
+    ids_in_text(index.spellings[s], id_numbers, &found);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (std::uint32_t w : found) {
+      if (w == own) continue;
+      b.spelling_holds[s].push_back(w);
+      b.general[w] = true;
+    }
+  }
+}
+
+// Page groups: the pages that hold words, in page order, file_count pages to
+// a group; a group that has just filled up opens the next, which may stay
+// empty. The first page of all is never tested, so with file_count 1 every
+// page falls into group 1.
+void form_page_groups(IndexBuild& b, std::int64_t file_count) {
+  WordIndex& index = b.index;
+  index.page_group.assign(index.pages.size(), -1);
+  index.groups.emplace_back();
+  std::int64_t in_group = 0;
+  bool first = true;
+  for (std::uint32_t page : b.page_by_rank) {
+    if (b.page_count[page] == 0) continue;
+    index.groups.back().pages.push_back(page);
+    index.groups.back().occurrence_count += b.page_count[page];
+    index.page_group[page] = static_cast<std::int32_t>(index.groups.size() - 1);
+    ++in_group;
+    if (!first && in_group == file_count) {
+      index.groups.emplace_back();
+      in_group = 0;
+    }
+    first = false;
+  }
+  for (const auto& group : index.groups) {
+    for (std::uint32_t page : group.pages) index.sorted_page_list.push_back(index.pages[page]);
+  }
+  if (index.sorted_page_list.empty()) {
+    // Without any indexed word the page list holds one empty line.
+    index.sorted_page_list.emplace_back();
+  }
+  std::sort(index.sorted_page_list.begin(), index.sorted_page_list.end());
+}
+
+// A line of a word's occurrence file that needs the general reading.
+struct FileLine {
+  std::uint32_t file_word;  // whose occurrence file holds the line
+  IdRecord line;
+};
+
+// The general reading of the occurrence files of the words that need it:
+// each file's own and foreign lines in id order, each line searched for
+// page names; one fact per page that holds the word.
+void settle_general_words(IndexBuild& b, std::vector<FileLine>& lines,
+                          ExternalSorter<PageFact, FactLess, Ties::none>& facts) {
+  const WordIndex& index = b.index;
+  const IdLess id_less{b.any_long};
+  std::stable_sort(lines.begin(), lines.end(), [&](const FileLine& x, const FileLine& y) {
+    return x.file_word != y.file_word ? x.file_word < y.file_word : id_less(x.line, y.line);
+  });
+  TextMap<std::uint32_t> page_numbers;
+  for (std::uint32_t p = 0; p < index.pages.size(); ++p) page_numbers.emplace(index.pages[p], p);
+  std::string text;
+  std::vector<std::uint32_t> own_pages;
+  for (std::size_t i = 0; i < lines.size();) {
+    const std::uint32_t w = lines[i].file_word;
+    OccurrenceFileScan scan;
+    own_pages.clear();
+    for (; i < lines.size() && lines[i].file_word == w; ++i) {
+      const IdRecord& r = lines[i].line;
+      const std::uint32_t page = b.page_by_rank[r.page_rank];
+      const std::uint32_t spelling = b.spelling_by_rank[r.spelling_rank];
+      const std::uint32_t line_word = index.spelling_word[spelling];
+      if (line_word == w && (own_pages.empty() || own_pages.back() != page)) {
+        own_pages.push_back(page);
+      }
+      text.clear();
+      append_record_line(text, {index.pages[page], pad_left(r.line, 10), pad_left(r.column, 6),
+                                index.spellings[spelling], index.words[line_word].id});
+      text.resize(text.size() - 2);  // the line end
+      scan.add_line(text);
+    }
+    for (std::uint32_t page : own_pages) {
+      const auto next = page_numbers.find(scan.next_page(index.pages[page]));
+      facts.add({index.page_rank[page], w,
+                 next == page_numbers.end() ? -1 : static_cast<std::int32_t>(next->second),
+                 static_cast<std::uint32_t>(scan.last_occurrence_on_page(index.pages[page]))});
+    }
+  }
+}
+
+// The occurrences in id order, from the page scan's spool; on the way, the
+// lines of the occurrence files that need the general reading, and the
+// foreign lines' counts.
+void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, ExternalSorter<IdRecord, IdLess, Ties::none>& by_id,
+                std::vector<FileLine>* general_lines) {
+  WordIndex& index = b.index;
+  FoundWord f;
+  while (found.next(f)) {
+    const std::uint32_t w = index.spelling_word[f.spelling];
+    const IdRecord r{b.word_rank[w], index.page_rank[f.page], f.line, b.spelling_rank[f.spelling],
+                     f.column};
+    by_id.add(r);
+    if (b.general[w]) general_lines->push_back({w, r});
+    for (std::uint32_t other : b.spelling_holds[f.spelling]) {
+      general_lines->push_back({other, r});
+      const auto group = static_cast<std::uint64_t>(index.page_group[f.page]);
+      ++index.foreign_lines[(group << 32) | other];
+    }
+  }
+  by_id.finish();
+}
+
+// Occurrence numbers count along each word in id order; a word whose file
+// holds only its own lines has each page's lines in one run: the next page
+// follows the run when its name is greater, and the run's end is the last
+// occurrence on the page.
+void number_occurrences(IndexBuild& b, ExternalSorter<IdRecord, IdLess, Ties::none>& by_id,
+                        ExternalSorter<PositionRecord, PositionLess, Ties::none>& by_position,
+                        ExternalSorter<PageFact, FactLess, Ties::none>& facts) {
+  const WordIndex& index = b.index;
+  IdRecord r;
+  std::uint32_t word = kNone;
+  std::uint32_t number = 0;
+  bool run_open = false;
+  PageFact run{};
+  const auto end_run = [&](std::int32_t next_page) {
+    if (!run_open) return;
+    run.next_page = next_page;
+    facts.add(run);
+    run_open = false;
+  };
+  while (by_id.next(r)) {
+    const std::uint32_t spelling = b.spelling_by_rank[r.spelling_rank];
+    const std::uint32_t w = index.spelling_word[spelling];
+    if (w != word) {
+      end_run(-1);
+      word = w;
+      number = 0;
+    }
+    ++number;
+    if (!b.general[w]) {
+      if (run_open && run.page_rank != r.page_rank) {
+        const std::uint32_t page = b.page_by_rank[run.page_rank];
+        const std::uint32_t after = b.page_by_rank[r.page_rank];
+        end_run(index.pages[page] < index.pages[after] ? static_cast<std::int32_t>(after) : -1);
+      }
+      if (!run_open) {
+        run = PageFact{r.page_rank, w, -1, 0};
+        run_open = true;
+      }
+      run.last_on_page = number;
+    }
+    by_position.add({r.page_rank, r.line, r.column, spelling, number});
+  }
+  end_run(-1);
+  by_position.finish();
+  facts.finish();
+}
+
+// The occurrences in position order, each with its word's facts for its page.
+class PositionStream : public RecordStream<Occurrence> {
+ public:
+  PositionStream(std::vector<std::uint32_t> spelling_word, std::vector<std::uint32_t> page_by_rank,
+                 std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position,
+                 std::unique_ptr<ExternalSorter<PageFact, FactLess, Ties::none>> facts)
+      : spelling_word_(std::move(spelling_word)),
+        page_by_rank_(std::move(page_by_rank)),
+        by_position_(std::move(by_position)),
+        facts_(std::move(facts)),
+        fact_page_(spelling_word_.empty() ? 0 : *std::max_element(spelling_word_.begin(),
+                                                                  spelling_word_.end()) + 1,
+                   kNone),
+        fact_(fact_page_.size()) {
+    fact_ahead_ = facts_->next(ahead_);
+  }
+
+  bool next(Occurrence& out) override {
+    PositionRecord r;
+    if (!by_position_->next(r)) return false;
+    if (!page_open_ || r.page_rank != page_rank_) {
+      page_open_ = true;
+      page_rank_ = r.page_rank;
+      while (fact_ahead_ && ahead_.page_rank <= page_rank_) {
+        if (ahead_.page_rank == page_rank_) {
+          fact_page_[ahead_.word] = page_rank_;
+          fact_[ahead_.word] = ahead_;
+        }
+        fact_ahead_ = facts_->next(ahead_);
+      }
+    }
+    out.page = page_by_rank_[r.page_rank];
+    out.spelling = r.spelling;
+    out.line = r.line;
+    out.column = r.column;
+    out.word = spelling_word_[r.spelling];
+    out.number = r.number;
+    if (fact_page_[out.word] != page_rank_) throw std::logic_error("occurrence without page facts");
+    out.next_page = fact_[out.word].next_page;
+    out.last_on_page = fact_[out.word].last_on_page;
+    return true;
+  }
+
+ private:
+  std::vector<std::uint32_t> spelling_word_;
+  std::vector<std::uint32_t> page_by_rank_;
+  std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position_;
+  std::unique_ptr<ExternalSorter<PageFact, FactLess, Ties::none>> facts_;
+  bool fact_ahead_ = false;
+  PageFact ahead_{};
+  bool page_open_ = false;
+  std::uint32_t page_rank_ = 0;
+  // Per word: the facts for the page of fact_page_, the current one when
+  // they are the word's facts for it.
+  std::vector<std::uint32_t> fact_page_;
+  std::vector<PageFact> fact_;
+};
 
 }  // namespace
 
@@ -222,277 +527,44 @@ std::string word_id_text(std::uint64_t n) {
   return "id" + pad_left(static_cast<std::int64_t>(n), 8, '0');
 }
 
-namespace {
-
-// The index while it is built: the occurrences in page order, and the
-// orders and tables the stages derive from them.
-struct IndexBuild {
-  WordIndex index;
-  std::vector<Occurrence> occ;
-  std::vector<std::uint32_t> spelling_word;  // spelling -> folded word
-  std::vector<std::uint32_t> page_rank, spelling_rank, word_rank;
-  std::vector<std::uint32_t> id_order;       // position in id order -> occurrence
-  std::vector<std::uint32_t> first_position;  // per word, in id order
-  std::vector<std::uint32_t> occurrence_count;
-  TextMap<std::uint32_t> id_numbers;          // id text -> word with occurrences
-};
-
-// A line of another word in a word's occurrence file: its text holds this
-// word's id.
-struct ForeignLine {
-  std::uint32_t word;      // whose occurrence file holds the line
-  std::uint32_t position;  // the line's occurrence, in id order
-};
-
-// Words compare with ASCII letters folded; every table gets its rank in
-// quoted-field order.
-void rank_texts(IndexBuild& b, Extraction& extraction) {
-  b.index.pages = std::move(extraction.pages);
-  b.index.spellings = std::move(extraction.spellings.texts);
-  b.occ = std::move(extraction.occurrences);
-  TextTable folded;
-  b.spelling_word.resize(b.index.spellings.size());
-  for (std::size_t s = 0; s < b.index.spellings.size(); ++s) {
-    b.spelling_word[s] = folded.add(lower(b.index.spellings[s])).first;
-  }
-  for (Occurrence& o : b.occ) o.word = b.spelling_word[o.spelling];
-  b.page_rank = quoted_ranks(b.index.pages);
-  b.spelling_rank = quoted_ranks(b.index.spellings);
-  b.word_rank = quoted_ranks(folded.texts);
-  b.index.words.resize(folded.texts.size());
-}
-
-// Word ids and occurrence numbers. A word's id number is the position of its
-// first occurrence in the id order; the occurrence numbers count along it.
-void number_occurrences(IndexBuild& b, const ColumnOrder& columns) {
-  b.id_order = id_ordered(b.occ, b.word_rank, b.page_rank, b.spelling_rank, columns);
-  const std::size_t words = b.index.words.size();
-  b.first_position.assign(words, 0);
-  b.occurrence_count.assign(words, 0);
-  for (std::uint32_t p = 0; p < b.id_order.size(); ++p) {
-    Occurrence& o = b.occ[b.id_order[p]];
-    if (b.occurrence_count[o.word] == 0) b.first_position[o.word] = p;
-    o.number = ++b.occurrence_count[o.word];
-  }
-  for (std::uint32_t w = 0; w < words; ++w) {
-    IndexedWord& word = b.index.words[w];
-    word.id_number = b.first_position[w];
-    word.id = word_id_text(word.id_number);
-    // A word whose every spelling held "&nbsp;" has no occurrence and no id.
-    if (b.occurrence_count[w] > 0) b.id_numbers.emplace(word.id, w);
-  }
-  // Ids of up to 8 digits sort like their numbers, which grow with the
-  // folded words' order.
-  if (b.id_order.size() < 100000000u) {
-    b.index.id_rank = b.word_rank;
-  } else {
-    std::vector<std::string> ids;
-    for (const IndexedWord& word : b.index.words) ids.push_back(word.id);
-    b.index.id_rank = quoted_ranks(ids);
-  }
-}
-
-// The lines of the id order whose word, as written, holds another word's id,
-// by that word and then in id order.
-std::vector<ForeignLine> find_foreign_lines(const IndexBuild& b) {
-  std::vector<std::vector<std::uint32_t>> spelling_holds(b.index.spellings.size());
-  std::vector<std::uint32_t> found;
-  for (std::size_t s = 0; s < b.index.spellings.size(); ++s) {
-    found.clear();
-    ids_in_text(b.index.spellings[s], b.id_numbers, &found);
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (std::uint32_t w : found) {
-      if (w != b.spelling_word[s]) spelling_holds[s].push_back(w);
-    }
-  }
-  std::vector<ForeignLine> foreign;
-  for (std::uint32_t p = 0; p < b.id_order.size(); ++p) {
-    for (std::uint32_t w : spelling_holds[b.occ[b.id_order[p]].spelling]) foreign.push_back({w, p});
-  }
-  std::sort(foreign.begin(), foreign.end(), [](const ForeignLine& x, const ForeignLine& y) {
-    return x.word != y.word ? x.word < y.word : x.position < y.position;
-  });
-  return foreign;
-}
-
-// A word's occurrence file holding only its own lines, each page's lines in
-// one run: the next page follows the run when its name is greater, and the
-// last occurrence on the page ends the run.
-void settle_own_lines(IndexBuild& b, std::uint32_t begin, std::uint32_t end) {
-  for (std::uint32_t p = begin; p < end;) {
-    const std::uint32_t page = b.occ[b.id_order[p]].page;
-    std::uint32_t run_end = p;
-    while (run_end < end && b.occ[b.id_order[run_end]].page == page) ++run_end;
-    std::int32_t next = -1;
-    if (run_end < end) {
-      const std::uint32_t after = b.occ[b.id_order[run_end]].page;
-      if (b.index.pages[page] < b.index.pages[after]) next = static_cast<std::int32_t>(after);
-    }
-    for (std::uint32_t q = p; q < run_end; ++q) {
-      Occurrence& o = b.occ[b.id_order[q]];
-      o.next_page = next;
-      o.last_on_page = run_end - begin;
-    }
-    p = run_end;
-  }
-}
-
-// The general reading of a word's occurrence file: its own and the foreign
-// lines merged in id order, each line searched for page names.
-void settle_any_lines(IndexBuild& b, std::uint32_t begin, std::uint32_t end,
-                      const ForeignLine* foreign, const ForeignLine* foreign_end,
-                      const TextMap<std::uint32_t>& page_numbers) {
-  OccurrenceFileScan scan;
-  std::string line;
-  for (std::uint32_t p = begin; p < end || foreign < foreign_end;) {
-    const std::uint32_t at =
-        foreign < foreign_end && (p >= end || foreign->position < p) ? (foreign++)->position : p++;
-    const Occurrence& o = b.occ[b.id_order[at]];
-    line.clear();
-    append_record_line(line, {b.index.pages[o.page], pad_left(o.line, 10), pad_left(o.column, 6),
-                              b.index.spellings[o.spelling], b.index.words[o.word].id});
-    line.resize(line.size() - 2);  // the line end
-    scan.add_line(line);
-  }
-  for (std::uint32_t p = begin; p < end; ++p) {
-    Occurrence& o = b.occ[b.id_order[p]];
-    const auto next = page_numbers.find(scan.next_page(b.index.pages[o.page]));
-    o.next_page = next == page_numbers.end() ? -1 : static_cast<std::int32_t>(next->second);
-    o.last_on_page =
-        static_cast<std::uint32_t>(scan.last_occurrence_on_page(b.index.pages[o.page]));
-  }
-}
-
-// Next pages and last occurrences on pages, from each word's occurrence file
-// (the lines of the id order that hold the word's id). Returns the foreign
-// lines as (word, page) pairs, which the home index counts.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> read_occurrence_files(IndexBuild& b) {
-  const std::vector<ForeignLine> foreign = find_foreign_lines(b);
-  std::vector<bool> names_page(b.index.spellings.size(), false);
-  for (std::size_t s = 0; s < names_page.size(); ++s) {
-    names_page[s] = b.index.spellings[s].find("page_") != std::string::npos;
-  }
-  bool page_names_alike = true;
-  TextMap<std::uint32_t> page_numbers;
-  for (std::uint32_t p = 0; p < b.index.pages.size(); ++p) {
-    page_names_alike = page_names_alike && b.index.pages[p].size() == b.index.pages[0].size();
-    page_numbers.emplace(b.index.pages[p], p);
-  }
-  std::size_t f = 0;
-  for (std::uint32_t w = 0; w < b.index.words.size(); ++w) {
-    const std::uint32_t begin = b.first_position[w];
-    const std::uint32_t end = begin + b.occurrence_count[w];
-    const std::size_t foreign_begin = f;
-    while (f < foreign.size() && foreign[f].word == w) ++f;
-    // A line names a page by its page field, or by a page name in its word.
-    bool own_lines_only = page_names_alike && foreign_begin == f;
-    for (std::uint32_t p = begin; own_lines_only && p < end; ++p) {
-      own_lines_only = !names_page[b.occ[b.id_order[p]].spelling];
-    }
-    if (own_lines_only) {
-      settle_own_lines(b, begin, end);
-    } else {
-      settle_any_lines(b, begin, end, foreign.data() + foreign_begin, foreign.data() + f,
-                       page_numbers);
-    }
-  }
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> foreign_pages;
-  foreign_pages.reserve(foreign.size());
-  for (const ForeignLine& line : foreign) {
-    foreign_pages.emplace_back(line.word, b.occ[b.id_order[line.position]].page);
-  }
-  return foreign_pages;
-}
-
-// The occurrences in position order: page, line, column.
-void order_by_position(IndexBuild& b, const ColumnOrder& columns) {
-  std::vector<ColumnKey> column_keys;
-  if (columns.any_long) {
-    column_keys.reserve(b.occ.size());
-    for (const Occurrence& o : b.occ) column_keys.push_back(columns.key(o.column));
-  }
-  const auto by_position = [&](std::uint32_t x, std::uint32_t y) {
-    const Occurrence& p = b.occ[x];
-    const Occurrence& q = b.occ[y];
-    if (p.page != q.page) return b.page_rank[p.page] < b.page_rank[q.page];
-    if (p.line != q.line) return p.line < q.line;
-    return columns.any_long ? column_keys[x] < column_keys[y] : p.column < q.column;
-  };
-  std::vector<std::uint32_t> order(b.occ.size());
-  std::iota(order.begin(), order.end(), 0u);
-  if (std::is_sorted(order.begin(), order.end(), by_position)) return;
-  std::stable_sort(order.begin(), order.end(), by_position);
-  std::vector<Occurrence> sorted;
-  sorted.reserve(b.occ.size());
-  for (std::uint32_t i : order) sorted.push_back(b.occ[i]);
-  b.occ = std::move(sorted);
-}
-
-// Page groups: the pages that hold words, in page order, file_count pages to
-// a group; a group that has just filled up opens the next, which may stay
-// empty. The first page of all is never tested, so with file_count 1 every
-// page falls into group 1.
-void form_page_groups(WordIndex& index, const std::vector<Occurrence>& occ,
-                      std::int64_t file_count) {
-  index.page_group.assign(index.pages.size(), -1);
-  index.groups.emplace_back();
-  std::int64_t in_group = 0;
-  for (std::size_t i = 0; i < occ.size(); ++i) {
-    if (i > 0 && occ[i].page == occ[i - 1].page) continue;
-    const std::uint32_t page = occ[i].page;
-    index.groups.back().pages.push_back(page);
-    index.page_group[page] = static_cast<std::int32_t>(index.groups.size() - 1);
-    ++in_group;
-    if (i > 0 && in_group == file_count) {
-      index.groups.emplace_back();
-      in_group = 0;
-    }
-  }
-  for (std::size_t i = 0, g = 0; g < index.groups.size(); ++g) {
-    PageGroup& group = index.groups[g];
-    group.begin = i;
-    while (i < occ.size() && index.page_group[occ[i].page] == static_cast<std::int32_t>(g)) ++i;
-    group.end = i;
-  }
-  for (const auto& group : index.groups) {
-    for (std::uint32_t page : group.pages) index.sorted_page_list.push_back(index.pages[page]);
-  }
-  if (index.sorted_page_list.empty()) {
-    // Without any indexed word the page list holds one empty line.
-    index.sorted_page_list.emplace_back();
-  }
-  std::sort(index.sorted_page_list.begin(), index.sorted_page_list.end());
-}
-
-}  // namespace
-
 WordIndex build_word_index(RunContext& ctx) {
-  Extraction extraction = extract_pages(ctx);
-  ctx.screen.line("processed 10%");
+  auto files = std::make_unique<SpillFiles>(ctx.fs);
+  // Shares of the budget: the page scan's spool, then the sort by id, the
+  // sort by position and the page facts; the pages take the rest.
+  const std::size_t budget = ctx.memory_budget;
   IndexBuild b;
-  rank_texts(b, extraction);
-  const ColumnOrder columns(b.occ);
-  number_occurrences(b, columns);
-  ctx.screen.line("processed 20%");
-  const auto foreign_pages = read_occurrence_files(b);
-  b.id_order = {};
-  ctx.screen.line("processed 30%");
-  order_by_position(b, columns);
-  WordIndex& index = b.index;
-  form_page_groups(index, b.occ, ctx.file_count);
-  ctx.group_count = static_cast<std::int64_t>(index.groups.size());
-  ctx.screen.line("processed 40%");
-
-  // The home index counts: per group, the occurrence lines holding each id.
-  index.word_id_counts.assign(index.groups.size(),
-                              std::vector<std::uint32_t>(index.words.size(), 0));
-  for (const Occurrence& o : b.occ) ++index.word_id_counts[index.page_group[o.page]][o.word];
-  for (const auto& [word, page] : foreign_pages) {
-    ++index.word_id_counts[index.page_group[page]][word];
+  std::vector<std::uint64_t> spelling_count;
+  std::unique_ptr<ExternalSorter<IdRecord, IdLess, Ties::none>> by_id;
+  std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position;
+  auto facts = std::make_unique<ExternalSorter<PageFact, FactLess, Ties::none>>(*files, budget / 8);
+  {
+    Extraction extraction(*files, budget / 4);
+    extract_pages(ctx, extraction);
+    ctx.screen.line("processed 10%");
+    rank_texts(b, extraction);
+    spelling_count = std::move(extraction.spelling_count);
+    number_words(b);
+    find_general_words(b, spelling_count);
+    form_page_groups(b, ctx.file_count);
+    by_id = std::make_unique<ExternalSorter<IdRecord, IdLess, Ties::none>>(*files, budget / 4,
+                                                               IdLess{b.any_long});
+    by_position = std::make_unique<ExternalSorter<PositionRecord, PositionLess, Ties::none>>(
+        *files, budget / 4, PositionLess{b.any_long});
+    std::vector<FileLine> general_lines;
+    sort_by_id(b, extraction.found, *by_id, &general_lines);
+    ctx.screen.line("processed 20%");
+    settle_general_words(b, general_lines, *facts);
   }
-  index.occurrences = std::move(b.occ);
-  return std::move(index);
+  ctx.screen.line("processed 30%");
+  number_occurrences(b, *by_id, *by_position, *facts);
+  by_id.reset();
+  ctx.group_count = static_cast<std::int64_t>(b.index.groups.size());
+  ctx.screen.line("processed 40%");
+  WordIndex index = std::move(b.index);
+  index.spill_files = std::move(files);
+  index.occurrences = std::make_unique<PositionStream>(index.spelling_word, std::move(b.page_by_rank),
+                                                       std::move(by_position), std::move(facts));
+  return index;
 }
 
 }  // namespace docbase

@@ -1,8 +1,15 @@
-// The word index of a run, held in memory: every indexed word occurrence of
-// the numbered pages, with its word id, occurrence number, next page and
-// page group, computed as the described lists (sorted records, occurrence
-// files found by substring search, page groups) would give them, without
-// writing those lists.
+// The word index of a run: every indexed word occurrence of the numbered
+// pages, with its word id, occurrence number, next page and page group,
+// computed as the described lists (sorted records, occurrence files found
+// by substring search, page groups) would give them, without writing those
+// lists.
+//
+// Memory stays within the run's budget: the occurrences pass through
+// spools and external sorts (temporary files above the budget) and come
+// out as one stream in position order. What is held in memory grows with
+// the distinct words and pages, not with the occurrences: the spellings,
+// folded words and their ids, ranks and counts, and the few words whose
+// occurrence files need the general reading.
 //
 // Orders follow whole record lines compared byte by byte: a text field is
 // followed by its closing quote (byte 34), so "end" sorts after "end!";
@@ -11,10 +18,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "index/external_sort.h"
 #include "run/context.h"
 
 namespace docbase {
@@ -37,28 +47,44 @@ struct IndexedWord {
   std::uint64_t id_number = 0;
 };
 
-// One page group: a run of pages in page order, and its occurrences.
+// One page group: a run of pages in page order.
 struct PageGroup {
   std::vector<std::uint32_t> pages;
-  std::size_t begin = 0;  // into WordIndex::occurrences
-  std::size_t end = 0;
+  std::uint64_t occurrence_count = 0;
 };
 
 struct WordIndex {
   std::vector<std::string> pages;      // numbered page names, lowered, in listing order
   std::vector<std::string> spellings;  // every distinct word as written
+  std::vector<std::uint32_t> spelling_word;  // spelling -> folded word
   std::vector<IndexedWord> words;
   std::vector<std::uint32_t> id_rank;  // per word: its place in the order of the id texts
-  // Every occurrence, by page, line and column (the position order).
-  std::vector<Occurrence> occurrences;
+  std::vector<std::uint32_t> page_rank;  // per page: its place in page order
   std::vector<PageGroup> groups;       // groups 1 to group_count
   std::vector<std::int32_t> page_group;  // page -> 0-based group, -1 for none
   // Every page that holds indexed words, in byte order.
   std::vector<std::string> sorted_page_list;
-  // Per group, the number of its occurrence lines that hold each word id
-  // (an occurrence line holds its own word's id, and the id of any word
-  // whose id text it contains): word_id_counts[g][word].
-  std::vector<std::vector<std::uint32_t>> word_id_counts;
+  std::uint64_t occurrence_count = 0;
+  // Lines of other words' occurrences that hold a word's id, by group and
+  // word ((group << 32) | word): with the word's own lines they make the
+  // home index counts.
+  std::unordered_map<std::uint64_t, std::uint32_t> foreign_lines;
+
+  // Temporary files of the stream below; declared first, so they outlive it.
+  std::unique_ptr<SpillFiles> spill_files;
+  // Every occurrence, in position order (page, line, column): group after
+  // group, each groups[g].occurrence_count long. Read once.
+  std::unique_ptr<RecordStream<Occurrence>> occurrences;
+
+  std::uint32_t foreign_line_count(std::size_t group, std::uint32_t word) const {
+    const auto found = foreign_lines.find((static_cast<std::uint64_t>(group) << 32) | word);
+    return found == foreign_lines.end() ? 0 : found->second;
+  }
+  // Ends the stream and removes its temporary files.
+  void close() {
+    occurrences.reset();
+    spill_files.reset();
+  }
 };
 
 // Byte order of two texts as quoted record fields: each followed by a

@@ -13,6 +13,12 @@ namespace {
 
 using testing::TestEnv;
 
+// The index and its occurrences in position order.
+struct Built {
+  WordIndex index;
+  std::vector<Occurrence> occurrences;
+};
+
 // Numbered pages in a working directory, each a run of lines, indexed with
 // the given number of input files.
 struct Pages {
@@ -24,9 +30,24 @@ struct Pages {
     env.dir.write("page_0" + std::to_string(number) + ".htm", text);
   }
 
-  WordIndex build(std::int64_t file_count) {
+  // A budget of a few records, so that every stage spills to temporary
+  // files; they are all gone once the index is.
+  Built build(std::int64_t file_count) {
     env.ctx.file_count = file_count;
-    return build_word_index(env.ctx);
+    env.ctx.memory_budget = 256;
+    Built built{build_word_index(env.ctx), {}};
+    Occurrence o;
+    while (built.index.occurrences->next(o)) built.occurrences.push_back(o);
+    std::uint64_t grouped = 0;
+    for (const PageGroup& group : built.index.groups) grouped += group.occurrence_count;
+    EXPECT_EQ(grouped, built.occurrences.size());
+    EXPECT_EQ(built.index.occurrence_count, built.occurrences.size());
+    EXPECT_TRUE(built.index.spill_files->live_count() > 0 || built.occurrences.size() < 4);
+    built.index.close();
+    std::vector<DirEntry> entries;
+    env.fs->list("", &entries);
+    for (const DirEntry& entry : entries) EXPECT_EQ(entry.name.find("docbase_sort"), std::string::npos);
+    return built;
   }
 };
 
@@ -34,18 +55,20 @@ struct Pages {
 using Row = std::tuple<std::string, std::uint32_t, std::uint32_t, std::string, std::string,
                        std::uint32_t>;
 
-std::vector<Row> rows(const WordIndex& index) {
+std::vector<Row> rows(const Built& built) {
+  const WordIndex& index = built.index;
   std::vector<Row> out;
-  for (const Occurrence& o : index.occurrences) {
+  for (const Occurrence& o : built.occurrences) {
     out.emplace_back(index.pages[o.page], o.line, o.column, index.spellings[o.spelling],
                      index.words[o.word].id, o.number);
   }
   return out;
 }
 
-const Occurrence& find_occurrence(const WordIndex& index, std::string_view page,
+const Occurrence& find_occurrence(const Built& built, std::string_view page,
                                   std::uint32_t line, std::uint32_t column) {
-  for (const Occurrence& o : index.occurrences) {
+  const WordIndex& index = built.index;
+  for (const Occurrence& o : built.occurrences) {
     if (index.pages[o.page] == page && o.line == line && o.column == column) return o;
   }
   throw std::runtime_error("no such occurrence");
@@ -74,9 +97,10 @@ TEST(WordIndexTest, IdsCountTheRecordsOfTheWordsBeforeAndNumbersFollowPageLineSp
   Pages pages;
   pages.page(1, {"alpha beta alpha gamma", "alpha beta"});
   pages.page(2, {"word Word WORD"});
-  const WordIndex index = pages.build(1);
+  const Built built = pages.build(1);
+  const WordIndex& index = built.index;
   // Sorted words: alpha (3), beta (2), gamma (1), word (3).
-  EXPECT_EQ(rows(index), (std::vector<Row>{
+  EXPECT_EQ(rows(built), (std::vector<Row>{
                              {"page_01.htm", 1, 1, "alpha", "id00000000", 1},
                              {"page_01.htm", 1, 7, "beta", "id00000003", 1},
                              {"page_01.htm", 1, 12, "alpha", "id00000000", 2},
@@ -95,11 +119,12 @@ TEST(WordIndexTest, IdsCountTheRecordsOfTheWordsBeforeAndNumbersFollowPageLineSp
 TEST(WordIndexTest, WordsHoldingNbspAreLeftOutInAnyLetterCase) {
   Pages pages;
   pages.page(1, {"a&nbsp;b x&NBSP;y nbsp keep"});
-  const WordIndex index = pages.build(1);
+  const Built built = pages.build(1);
+  const WordIndex& index = built.index;
   std::vector<std::string> words;
-  for (const Occurrence& o : index.occurrences) words.push_back(index.spellings[o.spelling]);
+  for (const Occurrence& o : built.occurrences) words.push_back(index.spellings[o.spelling]);
   EXPECT_EQ(words, (std::vector<std::string>{"nbsp", "keep"}));
-  EXPECT_EQ(index.words[index.occurrences[0].word].id, "id00000001");
+  EXPECT_EQ(index.words[built.occurrences[0].word].id, "id00000001");
 }
 
 TEST(WordIndexTest, NextPageAndLastOccurrenceOnPage) {
@@ -108,18 +133,19 @@ TEST(WordIndexTest, NextPageAndLastOccurrenceOnPage) {
   pages.page(2, {"other"});
   pages.page(3, {"tide"});
   pages.page(4, {"tide tide tide"});
-  const WordIndex index = pages.build(9);
+  const Built built = pages.build(9);
+  const WordIndex& index = built.index;
   const auto next = [&index](const Occurrence& o) {
     return o.next_page < 0 ? std::string() : index.pages[static_cast<std::size_t>(o.next_page)];
   };
-  const Occurrence& first = find_occurrence(index, "page_01.htm", 1, 1);
-  const Occurrence& second = find_occurrence(index, "page_01.htm", 1, 6);
+  const Occurrence& first = find_occurrence(built, "page_01.htm", 1, 1);
+  const Occurrence& second = find_occurrence(built, "page_01.htm", 1, 6);
   EXPECT_EQ(next(first), "page_03.htm");
   EXPECT_EQ(next(second), "page_03.htm");
   EXPECT_EQ(first.last_on_page, 2u);
-  EXPECT_EQ(next(find_occurrence(index, "page_03.htm", 1, 1)), "page_04.htm");
-  EXPECT_EQ(find_occurrence(index, "page_03.htm", 1, 1).last_on_page, 3u);
-  const Occurrence& last = find_occurrence(index, "page_04.htm", 1, 11);
+  EXPECT_EQ(next(find_occurrence(built, "page_03.htm", 1, 1)), "page_04.htm");
+  EXPECT_EQ(find_occurrence(built, "page_03.htm", 1, 1).last_on_page, 3u);
+  const Occurrence& last = find_occurrence(built, "page_04.htm", 1, 11);
   EXPECT_EQ(next(last), "");
   EXPECT_EQ(last.number, 6u);
   EXPECT_EQ(last.last_on_page, 6u);
@@ -133,16 +159,17 @@ TEST(WordIndexTest, AWordHoldingAnotherWordsIdJoinsItsOccurrenceFileAndCounts) {
   pages.page(1, {"zed zed"});
   pages.page(2, {"aid00000001"});
   pages.page(3, {"zed"});
-  const WordIndex index = pages.build(9);
-  const Occurrence& on_page_1 = find_occurrence(index, "page_01.htm", 1, 5);
+  const Built built = pages.build(9);
+  const WordIndex& index = built.index;
+  const Occurrence& on_page_1 = find_occurrence(built, "page_01.htm", 1, 5);
   ASSERT_EQ(index.words[on_page_1.word].id, "id00000001");
   EXPECT_EQ(on_page_1.number, 2u);
   // The run of lines naming page 1 is lines 2 and 3 of the file.
   EXPECT_EQ(on_page_1.last_on_page, 3u);
   EXPECT_EQ(index.pages[static_cast<std::size_t>(on_page_1.next_page)], "page_03.htm");
-  EXPECT_EQ(find_occurrence(index, "page_03.htm", 1, 1).last_on_page, 4u);
+  EXPECT_EQ(find_occurrence(built, "page_03.htm", 1, 1).last_on_page, 4u);
   // The foreign line counts for zed in the home index.
-  EXPECT_EQ(index.word_id_counts[0][on_page_1.word], 4u);
+  EXPECT_EQ(index.foreign_line_count(0, on_page_1.word), 1u);
 }
 
 TEST(WordIndexTest, APageNameInAWordExtendsTheRunOfLinesNamingThatPage) {
@@ -151,11 +178,12 @@ TEST(WordIndexTest, APageNameInAWordExtendsTheRunOfLinesNamingThatPage) {
   // file name page_01, so on page 1 its last occurrence is number 2.
   pages.page(1, {"page_01.htm"});
   pages.page(2, {"page_01.htm"});
-  const WordIndex index = pages.build(9);
-  const Occurrence& on_page_1 = find_occurrence(index, "page_01.htm", 1, 1);
+  const Built built = pages.build(9);
+  const WordIndex& index = built.index;
+  const Occurrence& on_page_1 = find_occurrence(built, "page_01.htm", 1, 1);
   EXPECT_EQ(on_page_1.last_on_page, 2u);
   EXPECT_EQ(index.pages[static_cast<std::size_t>(on_page_1.next_page)], "page_02.htm");
-  EXPECT_EQ(find_occurrence(index, "page_02.htm", 1, 1).last_on_page, 2u);
+  EXPECT_EQ(find_occurrence(built, "page_02.htm", 1, 1).last_on_page, 2u);
 }
 
 TEST(WordIndexTest, PageGroupsTakeFileCountPagesWithWords) {
@@ -176,12 +204,12 @@ TEST(WordIndexTest, PageGroupsTakeFileCountPagesWithWords) {
     pages.page(2, {c.second_page_has_words ? "two" : "<b>"});
     pages.page(3, {"three"});
     pages.page(4, {"four"});
-    const WordIndex index = pages.build(c.file_count);
+    const Built built = pages.build(c.file_count);
+  const WordIndex& index = built.index;
     std::vector<std::vector<std::string>> groups;
     for (const PageGroup& group : index.groups) {
       groups.emplace_back();
       for (std::uint32_t page : group.pages) groups.back().push_back(index.pages[page]);
-      EXPECT_LE(group.begin, group.end);
     }
     EXPECT_EQ(groups, c.groups) << "file_count " << c.file_count;
     EXPECT_EQ(pages.env.ctx.group_count, static_cast<std::int64_t>(c.groups.size()));
@@ -195,13 +223,13 @@ TEST(WordIndexTest, ColumnsPastAMillionSortAsTextInTheIdOrder) {
   std::string line(999995, 'x');
   line += " zzz zzz";
   pages.page(1, {line});
-  const WordIndex index = pages.build(1);
-  const Occurrence& early = find_occurrence(index, "page_01.htm", 1, 999997);
-  const Occurrence& late = find_occurrence(index, "page_01.htm", 1, 1000001);
+  const Built built = pages.build(1);
+  const Occurrence& early = find_occurrence(built, "page_01.htm", 1, 999997);
+  const Occurrence& late = find_occurrence(built, "page_01.htm", 1, 1000001);
   EXPECT_EQ(late.number, 1u);
   EXPECT_EQ(early.number, 2u);
   // The position order keeps the text order of the columns too.
-  EXPECT_EQ(index.occurrences.back().column, 999997u);
+  EXPECT_EQ(built.occurrences.back().column, 999997u);
 }
 
 }  // namespace

@@ -193,8 +193,8 @@ void prepare_annotation_stage(RunContext& ctx, const WordIndex& index) {
   }
 }
 
-void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g) {
-  const PageGroup& group = index.groups[static_cast<std::size_t>(g - 1)];
+void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
+                    RecordStream<Occurrence>& occurrences) {
   Annotator annotator(ctx, index, g);
   // The words of one page line are wrapped in the order of their columns:
   // columns past 999999 outgrow their six-byte field and then no longer
@@ -203,24 +203,22 @@ void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g) {
   const auto by_column = [](const Occurrence& a, const Occurrence& b) {
     return a.column < b.column;
   };
-  for (std::size_t i = group.begin; i < group.end;) {
-    std::size_t j = i + 1;
-    const Occurrence& first = index.occurrences[i];
-    while (j < group.end && index.occurrences[j].page == first.page &&
-           index.occurrences[j].line == first.line) {
-      ++j;
-    }
-    const auto begin = index.occurrences.begin() + static_cast<std::ptrdiff_t>(i);
-    const auto end = index.occurrences.begin() + static_cast<std::ptrdiff_t>(j);
-    if (std::is_sorted(begin, end, by_column)) {
-      for (auto o = begin; o != end; ++o) annotate_record(annotator, *o);
-    } else {
-      line_words.assign(begin, end);
+  const auto wrap_line = [&] {
+    if (!std::is_sorted(line_words.begin(), line_words.end(), by_column)) {
       std::stable_sort(line_words.begin(), line_words.end(), by_column);
-      for (const Occurrence& o : line_words) annotate_record(annotator, o);
     }
-    i = j;
+    for (const Occurrence& o : line_words) annotate_record(annotator, o);
+    line_words.clear();
+  };
+  Occurrence o;
+  while (occurrences.next(o)) {
+    if (!line_words.empty() &&
+        (o.page != line_words.front().page || o.line != line_words.front().line)) {
+      wrap_line();
+    }
+    line_words.push_back(o);
   }
+  wrap_line();
   if (annotator.page_open) {
     annotator.write_rest_of_line();
     annotator.finish_page(NavigationVariant::group_end);

@@ -2,7 +2,11 @@
 // script and the navigation blocks, written into each page of a group.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "index/word_index.h"
+#include "run/context.h"
 
 namespace docbase {
 
@@ -12,5 +16,10 @@ namespace docbase {
 // "body" or only blanks lie between them. The highlight script and the top
 // navigation block go before a page's first such line.
 bool is_body_line(std::string_view line);
+
+// The annotated pages of group g (1-based), from its occurrences in
+// position order.
+void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
+                    RecordStream<Occurrence>& occurrences);
 
 }  // namespace docbase

@@ -21,7 +21,7 @@ void append_group_link(std::string& s, std::int64_t group, const std::string& id
 
 }  // namespace
 
-void build_home_index(RunContext& ctx, const WordIndex& index) {
+void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& tally) {
   ctx.screen.line("processed 60%");
   ctx.screen.line("processed 70%");
 
@@ -35,26 +35,13 @@ void build_home_index(RunContext& ctx, const WordIndex& index) {
   page.write_line("Use a combination of two keys (CTRL + F) to search.");
   page.write_line("<br><br>");
 
-  // Per word: the word as its first occurrence writes it, and the groups
-  // that hold it. Groups are runs of the position order.
   const std::size_t word_count = index.words.size();
-  std::vector<std::uint32_t> first_spelling(word_count, 0);
-  std::vector<bool> seen(word_count, false);
-  std::vector<std::vector<bool>> in_group(index.groups.size(), std::vector<bool>(word_count));
-  for (std::size_t g = 0; g < index.groups.size(); ++g) {
-    for (std::size_t i = index.groups[g].begin; i < index.groups[g].end; ++i) {
-      const Occurrence& o = index.occurrences[i];
-      if (!seen[o.word]) first_spelling[o.word] = o.spelling;
-      seen[o.word] = true;
-      in_group[g][o.word] = true;
-    }
-  }
   std::vector<std::uint32_t> by_id(word_count);
   std::iota(by_id.begin(), by_id.end(), 0u);
   std::sort(by_id.begin(), by_id.end(),
             [&index](std::uint32_t a, std::uint32_t b) { return index.id_rank[a] < index.id_rank[b]; });
 
-  if (index.occurrences.size() > 2) ctx.screen.line("processed 80%");
+  if (index.occurrence_count > 2) ctx.screen.line("processed 80%");
   // Every group entry but the very last shows its count.
   std::string line;
   bool first_row = true;
@@ -69,20 +56,20 @@ void build_home_index(RunContext& ctx, const WordIndex& index) {
     page.write_line(line);
   };
   for (std::uint32_t w : by_id) {
-    if (!seen[w]) continue;
     bool row_started = false;
-    for (std::size_t g = 0; g < index.groups.size(); ++g) {
-      if (!in_group[g][w]) continue;
+    // The groups that hold the word; the count takes in the lines of other
+    // words that hold its id.
+    for (const auto& [g, own] : tally.own_lines[w]) {
       write_pending(true);
       if (!row_started) {
         if (!first_row) page.write_line("<br>");
-        page.write_line(index.spellings[first_spelling[w]]);
+        page.write_line(index.spellings[tally.first_spelling[w]]);
         row_started = true;
         first_row = false;
       }
       pending_group = static_cast<std::int64_t>(g + 1);
       pending_id = &index.words[w].id;
-      pending_count = index.word_id_counts[g][w];
+      pending_count = own + index.foreign_line_count(g, w);
     }
   }
   write_pending(false);

@@ -10,10 +10,33 @@
 
 namespace docbase {
 
-// The group's entries: all but the last in the full form (with the
-// search-page, home-index and web-search lines, counted by the run-wide
-// promotion counter), the last in the short form.
+// The occurrences of one word on one page: its first in position order,
+// and their count.
+struct KeywordEntry {
+  std::uint32_t id_rank = 0;    // of the word
+  std::uint32_t page_rank = 0;  // of the page
+  std::uint32_t page = 0;
+  std::uint32_t word = 0;
+  std::uint32_t spelling = 0;   // the first occurrence's word as written
+  std::uint32_t number = 0;     // the first occurrence's number
+  std::uint32_t count = 0;
+};
+
+// The key-word index's order: by word id, then page.
+struct KeywordEntryLess {
+  bool operator()(const KeywordEntry& a, const KeywordEntry& b) const {
+    return a.id_rank != b.id_rank ? a.id_rank < b.id_rank : a.page_rank < b.page_rank;
+  }
+};
+
+// The group's entries, given in key-word index order: all but the last in
+// the full form (with the search-page, home-index and web-search lines,
+// counted by the run-wide promotion counter), the last in the short form.
 void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                           std::int64_t group);
+                           std::int64_t group, RecordStream<KeywordEntry>& entries);
+
+// i_G.htm and files_list.htm.
+void write_keyword_page(RunContext& ctx, const WordIndex& index, std::int64_t group,
+                        RecordStream<KeywordEntry>& entries);
 
 }  // namespace docbase

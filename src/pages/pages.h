@@ -3,19 +3,33 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "index/word_index.h"
 #include "run/context.h"
 
 namespace docbase {
 
+// What the home index keeps from the group passes; it grows with the
+// distinct words and groups.
+struct HomeTally {
+  explicit HomeTally(const WordIndex& index);
+  // Per word: the word as its first occurrence in position order writes it.
+  std::vector<std::uint32_t> first_spelling;
+  // Per word: (0-based group, number of its own occurrences there), in
+  // group order.
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> own_lines;
+
+  void count(const Occurrence& o, std::uint32_t group);
+};
+
 // "processed 50%" and the wrd_24 folder.
 void prepare_annotation_stage(RunContext& ctx, const WordIndex& index);
-// The annotated pages of group g (1-based).
-void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g);
-// i_G.htm, files_list.htm and s_G.htm.
-void index_group(RunContext& ctx, const WordIndex& index, std::int64_t g);
+// Group g (1-based), from the next occurrences of the index's stream: the
+// annotated pages, then i_G.htm, files_list.htm and s_G.htm.
+void write_group(RunContext& ctx, WordIndex& index, std::int64_t g, HomeTally& tally);
 // "processed 60%" to "processed 80%": index.htm.
-void build_home_index(RunContext& ctx, const WordIndex& index);
+void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& tally);
 
 }  // namespace docbase

@@ -105,8 +105,8 @@ std::string select_query_words(RunContext& ctx, std::string_view word_list,
   return query;
 }
 
-void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t group) {
-  const PageGroup& pages = index.groups[static_cast<std::size_t>(group - 1)];
+void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t group,
+                       RecordStream<Occurrence>& occurrences) {
   const std::string g = to_text(group);
   TextWriter page(ctx.fs, "s_" + g + ".htm");
   write_page_head(ctx, page, "<title>search.htm, content (only words) from input *.htm files</title>");
@@ -116,11 +116,13 @@ void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t gro
   // when their numbers are equal.
   SearchLine line;
   std::string markup;
-  for (std::size_t i = pages.begin; i < pages.end; ++i) {
-    const Occurrence& o = index.occurrences[i];
-    const bool starts_line = i == pages.begin || o.line != index.occurrences[i - 1].line;
+  Occurrence o;
+  Occurrence previous;
+  bool first = true;
+  while (occurrences.next(o)) {
+    const bool starts_line = first || o.line != previous.line;
     markup.clear();
-    if (starts_line && i != pages.begin) {
+    if (starts_line && !first) {
       close_line(ctx, page, line, index, o, g);
       append_head_form(markup, index, o, g);
     } else {
@@ -132,8 +134,10 @@ void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t gro
       line.word_count = 0;
     }
     add_word(line, index.spellings[o.spelling]);
+    previous = o;
+    first = false;
   }
-  if (pages.begin < pages.end) close_line(ctx, page, line, index, index.occurrences[pages.end - 1], g);
+  if (!first) close_line(ctx, page, line, index, previous, g);
   page.write_line("</body> <br>");
   page.write_line("</html> <br>");
   page.close();

@@ -12,7 +12,9 @@
 
 namespace docbase {
 
-void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t group);
+// From the group's occurrences in position order.
+void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t group,
+                       RecordStream<Occurrence>& occurrences);
 
 // The query of a line of more than 28 words: up to 28 words drawn from the
 // word list (each word followed by a blank), each drawn word with the blank

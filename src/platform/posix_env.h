@@ -24,6 +24,9 @@ std::unique_ptr<Clock> make_posix_clock();
 // The process's current directory.
 std::string current_directory();
 
+// An environment variable's value; empty when it is not set.
+std::string environment_value(const char* name);
+
 // True when a name could exist on the Windows file system: no byte below 32
 // and none of < > : " / \ | ? *.
 bool windows_name_allowed(std::string_view name);

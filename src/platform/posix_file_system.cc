@@ -634,4 +634,9 @@ bool windows_name_allowed(std::string_view name) {
   return true;
 }
 
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
 }  // namespace docbase

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "platform/command_interpreter.h"
@@ -16,6 +17,9 @@ struct BuildSettings {
   std::string module_name;        // builtin_module_name
   std::string info_address;       // the maker's address without "http://"
   std::string search_engine_url;  // ends in "/search?q="
+  // Memory the word index and the pages may hold; above it they spill to
+  // temporary files.
+  std::size_t memory_budget = std::size_t{256} << 20;
 };
 
 // The build's own settings (generated from the CMake cache).
@@ -29,7 +33,8 @@ struct RunContext {
         screen(environment.console),
         builtin_module_name(settings.module_name),
         info_address(settings.info_address),
-        search_engine_url(settings.search_engine_url) {}
+        search_engine_url(settings.search_engine_url),
+        memory_budget(settings.memory_budget) {}
 
   Env& env;
   FileSystem& fs;
@@ -40,6 +45,7 @@ struct RunContext {
   std::string info_address;
   std::string search_engine_url;
   std::string invoked_path;  // argv[0]
+  std::size_t memory_budget;  // bytes
 
   std::string program_name;
   std::string target_site;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,49 @@ TEST_P(DocumentBase, PublishesTheHandDerivedPagesAndCleansUp) {
   EXPECT_EQ(count_of(run.read("htm_out/s_1.htm"), "\"> web_search </a>\r\n"), c.s_1_search_lines);
   EXPECT_EQ(count_of(run.read("htm_out/index.htm"), "\r\n&nbsp;&nbsp;<a href=\"i_"),
             c.home_group_links);
+}
+
+// A budget of one KiB makes every sort and spool of the word index and the
+// pages go through temporary files: the published base, the console and
+// what the run leaves behind are those of a run that keeps all in memory.
+TEST_P(DocumentBase, ARunThatSpillsToTemporaryFilesGivesTheSameBase) {
+  const FixtureCase& c = GetParam();
+  const auto inputs = fixture_inputs(c.name);
+  struct Outcome {
+    RunResult result;
+    std::map<std::string, std::string> files;
+  };
+  const auto run_with_budget = [&inputs](const RunDirectory& run, const char* budget) {
+    if (budget != nullptr) ::setenv("DOCBASE_MEMORY_BUDGET", budget, 1);
+    std::map<std::string, fs::file_time_type> times;
+    Outcome outcome{run_fixture(run, inputs, &times), {}};
+    ::unsetenv("DOCBASE_MEMORY_BUDGET");
+    // The console names the working directory, which differs.
+    for (std::string* text : {&outcome.result.out, &outcome.result.err}) {
+      for (std::size_t at = text->find(run.path()); at != std::string::npos;
+           at = text->find(run.path(), at)) {
+        text->replace(at, run.path().size(), "<dir>");
+      }
+    }
+    for (const std::string& name : run.names("htm_out")) {
+      outcome.files[name] = mask_date_time(run.read("htm_out/" + name));
+    }
+    return outcome;
+  };
+  RunDirectory plain_run(true);
+  RunDirectory spilling_run(true);
+  const Outcome plain = run_with_budget(plain_run, nullptr);
+  const Outcome spilling = run_with_budget(spilling_run, "1K");
+  ASSERT_FALSE(spilling.result.timed_out) << run_summary(spilling.result);
+  EXPECT_EQ(spilling.result.exit_status, plain.result.exit_status);
+  EXPECT_EQ(spilling.result.out, plain.result.out);
+  EXPECT_EQ(spilling.result.err, plain.result.err);
+  ASSERT_EQ(spilling.files.size(), plain.files.size());
+  for (const auto& [name, contents] : plain.files) {
+    EXPECT_TRUE(spilling.files.at(name) == contents)
+        << name << ": " << first_difference(contents, spilling.files.at(name));
+  }
+  expect_clean_working_directory(spilling_run);
 }
 
 INSTANTIATE_TEST_SUITE_P(

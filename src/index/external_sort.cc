@@ -1,0 +1,70 @@
+#include "index/external_sort.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace docbase {
+
+SpillFiles::~SpillFiles() {
+  for (const std::string& name : live_) fs_.remove_file(name);
+}
+
+std::string SpillFiles::create() {
+  live_.push_back("docbase_sort_" + std::to_string(next_++) + ".txt");
+  return live_.back();
+}
+
+void SpillFiles::release(const std::string& name) {
+  const auto found = std::find(live_.begin(), live_.end(), name);
+  if (found == live_.end()) return;
+  fs_.remove_file(name);
+  live_.erase(found);
+}
+
+SpillReader::SpillReader(FileSystem& fs, const std::string& name, std::size_t buffer_bytes)
+    : file_(fs.open_read(name)), buffer_(buffer_bytes) {
+  if (!file_) throw std::runtime_error("cannot read the temporary file " + name);
+}
+
+bool SpillReader::read(void* out, std::size_t n) {
+  char* to = static_cast<char*>(out);
+  while (n > 0) {
+    if (at_ == filled_) {
+      filled_ = file_->read(buffer_.data(), buffer_.size());
+      at_ = 0;
+      if (filled_ == 0) return false;
+    }
+    const std::size_t take = std::min(n, filled_ - at_);
+    std::memcpy(to, buffer_.data() + at_, take);
+    at_ += take;
+    to += take;
+    n -= take;
+  }
+  return true;
+}
+
+SpillWriter::SpillWriter(FileSystem& fs, const std::string& name, std::size_t buffer_bytes)
+    : file_(fs.open_write(name, false)), limit_(buffer_bytes) {
+  buffer_.reserve(limit_);
+}
+
+void SpillWriter::write(const void* bytes, std::size_t n) {
+  const char* from = static_cast<const char*>(bytes);
+  if (buffer_.size() + n > limit_) {
+    file_->write(buffer_);
+    buffer_.clear();
+  }
+  if (n >= limit_) {
+    file_->write(std::string_view(from, n));
+  } else {
+    buffer_.append(from, n);
+  }
+}
+
+void SpillWriter::close() {
+  if (!buffer_.empty()) file_->write(buffer_);
+  buffer_.clear();
+  file_->close();
+}
+
+}  // namespace docbase

@@ -1,0 +1,304 @@
+// Sorting and spooling fixed-size records within a memory budget.
+//
+// Records are held in memory up to the budget; above it they go to
+// temporary files in the working directory, named docbase_sort_N.txt so that
+// the next run's removal of leftover *.txt files takes them if a run is
+// killed. Every temporary file is removed again when its owner is done.
+//
+// Records must be trivially copyable: they travel through the files as
+// their bytes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace docbase {
+
+// Hands out temporary file names and removes the files when they are
+// released or the object dies (a run that stops by an exception too).
+class SpillFiles {
+ public:
+  explicit SpillFiles(FileSystem& fs) : fs_(fs) {}
+  SpillFiles(const SpillFiles&) = delete;
+  SpillFiles& operator=(const SpillFiles&) = delete;
+  ~SpillFiles();
+
+  FileSystem& fs() { return fs_; }
+  // A fresh name, remembered for removal.
+  std::string create();
+  void release(const std::string& name);
+  std::size_t live_count() const { return live_.size(); }
+
+ private:
+  FileSystem& fs_;
+  std::uint64_t next_ = 1;
+  std::vector<std::string> live_;
+};
+
+// Reads raw bytes of one temporary file in blocks.
+class SpillReader {
+ public:
+  SpillReader(FileSystem& fs, const std::string& name, std::size_t buffer_bytes);
+  // Copies the next n bytes to out; false at the end of the file.
+  bool read(void* out, std::size_t n);
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0;
+  std::size_t filled_ = 0;
+};
+
+// Writes raw bytes to one temporary file in blocks.
+class SpillWriter {
+ public:
+  SpillWriter(FileSystem& fs, const std::string& name, std::size_t buffer_bytes);
+  void write(const void* bytes, std::size_t n);
+  void close();
+
+ private:
+  std::unique_ptr<OutputFile> file_;
+  std::string buffer_;
+  std::size_t limit_;
+};
+
+// Makes room for one more record, never beyond limit records (doubling
+// would overshoot the budget).
+template <typename Record>
+void grow_within(std::vector<Record>& records, std::size_t limit) {
+  if (records.size() < records.capacity()) return;
+  records.reserve(std::min(limit, std::max<std::size_t>(1024, records.capacity() * 2)));
+}
+
+// The block size of the spill readers and writers.
+inline constexpr std::size_t kSpillBlock = 64 * 1024;
+
+// A sequence of records, read once.
+template <typename Record>
+class RecordStream {
+ public:
+  virtual ~RecordStream() = default;
+  // The next record; false at the end.
+  virtual bool next(Record& out) = 0;
+};
+
+// Records kept in their order of arrival: in memory up to the budget, then
+// in one temporary file as well. Read back once, as a stream.
+template <typename Record>
+class Spool : public RecordStream<Record> {
+  static_assert(std::is_trivially_copyable_v<Record>);
+
+ public:
+  Spool(SpillFiles& files, std::size_t budget_bytes)
+      : files_(files), limit_(std::max<std::size_t>(1, budget_bytes / sizeof(Record))) {}
+  ~Spool() override {
+    if (!name_.empty()) files_.release(name_);
+  }
+
+  void add(const Record& r) {
+    if (memory_.size() >= limit_) spill();
+    grow_within(memory_, limit_);
+    memory_.push_back(r);
+    ++count_;
+  }
+  std::uint64_t size() const { return count_; }
+
+  // Starts the reading; no records may be added after it.
+  void rewind() {
+    if (writer_) {
+      // All to the file: the budget's memory is free while the records are
+      // read back.
+      spill();
+      std::vector<Record>().swap(memory_);
+      writer_->close();
+      writer_.reset();
+      reader_ = std::make_unique<SpillReader>(files_.fs(), name_, kSpillBlock);
+    }
+    at_ = 0;
+  }
+
+  bool next(Record& out) override {
+    if (reader_ && reader_->read(&out, sizeof(Record))) return true;
+    if (at_ >= memory_.size()) return false;
+    out = memory_[at_++];
+    return true;
+  }
+
+ private:
+  void spill() {
+    if (!writer_) {
+      name_ = files_.create();
+      writer_ = std::make_unique<SpillWriter>(files_.fs(), name_, kSpillBlock);
+    }
+    writer_->write(memory_.data(), memory_.size() * sizeof(Record));
+    memory_.clear();
+  }
+
+  SpillFiles& files_;
+  std::size_t limit_;
+  std::vector<Record> memory_;
+  std::uint64_t count_ = 0;
+  std::string name_;
+  std::unique_ptr<SpillWriter> writer_;
+  std::unique_ptr<SpillReader> reader_;
+  std::size_t at_ = 0;
+};
+
+// An external sort: runs of at most the budget sorted in memory, spilled to
+// temporary files, and merged as one stream. Stable (records that compare
+// equal keep their order of arrival) unless told that no two records
+// compare equal, which spares the stable sort's extra buffer. Too many runs are first
+// merged into fewer, bigger ones, so only a few files are open at once.
+enum class Ties { keep_arrival_order, none };
+
+template <typename Record, typename Less, Ties ties = Ties::keep_arrival_order>
+class ExternalSorter : public RecordStream<Record> {
+  static_assert(std::is_trivially_copyable_v<Record>);
+
+ public:
+  static constexpr std::size_t kFanIn = 32;
+
+  ExternalSorter(SpillFiles& files, std::size_t budget_bytes, Less less = Less())
+      : files_(files),
+        less_(std::move(less)),
+        limit_(std::max<std::size_t>(1, budget_bytes / sizeof(Record))) {}
+  ~ExternalSorter() override {
+    for (const std::string& run : runs_) files_.release(run);
+  }
+  ExternalSorter(const ExternalSorter&) = delete;
+  ExternalSorter& operator=(const ExternalSorter&) = delete;
+
+  void add(const Record& r) {
+    if (memory_.size() >= limit_) spill();
+    grow_within(memory_, limit_);
+    memory_.push_back(r);
+  }
+
+  // Ends the adding and starts the merge; no records may be added after it.
+  void finish() {
+    if (runs_.empty()) {
+      sort_memory();
+      at_ = 0;
+      return;
+    }
+    if (!memory_.empty()) spill();
+    std::vector<Record>().swap(memory_);
+    // Rounds of merges, each of consecutive runs, so that records of equal
+    // keys stay in their order of arrival.
+    while (runs_.size() > kFanIn) {
+      std::vector<std::string> merged_runs;
+      for (std::size_t from = 0; from < runs_.size(); from += kFanIn) {
+        const std::size_t to = std::min(runs_.size(), from + kFanIn);
+        const std::vector<std::string> group(runs_.begin() + static_cast<std::ptrdiff_t>(from),
+                                             runs_.begin() + static_cast<std::ptrdiff_t>(to));
+        if (group.size() == 1) {
+          merged_runs.push_back(group.front());
+          continue;
+        }
+        const std::string merged = files_.create();
+        {
+          Merge merge(files_.fs(), group, less_);
+          SpillWriter writer(files_.fs(), merged, kSpillBlock);
+          Record r;
+          while (merge.next(r)) writer.write(&r, sizeof(Record));
+          writer.close();
+        }
+        for (const std::string& run : group) files_.release(run);
+        merged_runs.push_back(merged);
+      }
+      runs_ = std::move(merged_runs);
+    }
+    merge_ = std::make_unique<Merge>(files_.fs(), runs_, less_);
+  }
+
+  bool next(Record& out) override {
+    if (merge_) return merge_->next(out);
+    if (at_ >= memory_.size()) return false;
+    out = memory_[at_++];
+    return true;
+  }
+
+  std::size_t run_count() const { return runs_.size(); }
+
+ private:
+  // A k-way merge of sorted runs; ties go to the earlier run.
+  class Merge {
+   public:
+    Merge(FileSystem& fs, const std::vector<std::string>& runs, const Less& less)
+        : less_(less), heads_(runs.size()) {
+      for (const std::string& run : runs) {
+        readers_.push_back(std::make_unique<SpillReader>(fs, run, kSpillBlock));
+      }
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (readers_[i]->read(&heads_[i], sizeof(Record))) heap_.push_back(i);
+      }
+      std::make_heap(heap_.begin(), heap_.end(), later());
+    }
+
+    bool next(Record& out) {
+      if (heap_.empty()) return false;
+      std::pop_heap(heap_.begin(), heap_.end(), later());
+      const std::size_t i = heap_.back();
+      out = heads_[i];
+      if (readers_[i]->read(&heads_[i], sizeof(Record))) {
+        std::push_heap(heap_.begin(), heap_.end(), later());
+      } else {
+        heap_.pop_back();
+      }
+      return true;
+    }
+
+   private:
+    // The heap's order: the greatest element is the one to take next.
+    auto later() const {
+      return [this](std::size_t a, std::size_t b) {
+        if (less_(heads_[a], heads_[b])) return false;
+        if (less_(heads_[b], heads_[a])) return true;
+        return a > b;
+      };
+    }
+
+    const Less& less_;
+    std::vector<std::unique_ptr<SpillReader>> readers_;
+    std::vector<Record> heads_;
+    std::vector<std::size_t> heap_;
+  };
+
+  void sort_memory() {
+    if constexpr (ties == Ties::none) {
+      std::sort(memory_.begin(), memory_.end(), less_);
+    } else {
+      std::stable_sort(memory_.begin(), memory_.end(), less_);
+    }
+  }
+
+  void spill() {
+    sort_memory();
+    const std::string name = files_.create();
+    SpillWriter writer(files_.fs(), name, kSpillBlock);
+    writer.write(memory_.data(), memory_.size() * sizeof(Record));
+    writer.close();
+    runs_.push_back(name);
+    memory_.clear();
+  }
+
+  SpillFiles& files_;
+  Less less_;
+  std::size_t limit_;
+  std::vector<Record> memory_;
+  std::size_t at_ = 0;
+  std::vector<std::string> runs_;
+  std::unique_ptr<Merge> merge_;
+};
+
+}  // namespace docbase

@@ -1,0 +1,129 @@
+#include "index/external_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "support/test_env.h"
+
+namespace docbase {
+namespace {
+
+using testing::TestEnv;
+
+struct Item {
+  std::uint32_t key;
+  std::uint32_t arrival;
+};
+
+struct ByKey {
+  bool operator()(const Item& a, const Item& b) const { return a.key < b.key; }
+};
+
+std::vector<Item> random_items(std::size_t n, std::uint32_t distinct_keys) {
+  std::mt19937 draw(7);
+  std::vector<Item> items;
+  for (std::uint32_t i = 0; i < n; ++i) items.push_back({static_cast<std::uint32_t>(draw() % distinct_keys), i});
+  return items;
+}
+
+template <typename Stream>
+std::vector<Item> drain(Stream& stream) {
+  std::vector<Item> out;
+  Item item;
+  while (stream.next(item)) out.push_back(item);
+  return out;
+}
+
+// Budgets from a few records (many runs, merged in several rounds) to all
+// in memory; many equal keys test that arrival order is kept among them.
+TEST(ExternalSorter, GivesTheStableSortAtEveryBudget) {
+  for (std::size_t budget : {std::size_t{8}, sizeof(Item) * 3, sizeof(Item) * 100, std::size_t{1} << 20}) {
+    for (std::size_t n : {0u, 1u, 999u, 5000u}) {
+      if (n * sizeof(Item) / budget > 1000) continue;  // a file per record: slow, and no new case
+      TestEnv env;
+      const std::vector<Item> items = random_items(n, 50);
+      std::vector<Item> expected = items;
+      std::stable_sort(expected.begin(), expected.end(), ByKey());
+      SpillFiles files(*env.fs);
+      std::vector<Item> got;
+      {
+        ExternalSorter<Item, ByKey> sorter(files, budget);
+        for (const Item& item : items) sorter.add(item);
+        sorter.finish();
+        if (n * sizeof(Item) > budget) {
+          EXPECT_GT(sorter.run_count(), 0u);
+        }
+        const std::size_t fan_in = ExternalSorter<Item, ByKey>::kFanIn;
+        EXPECT_LE(sorter.run_count(), fan_in);
+        got = drain(sorter);
+      }
+      ASSERT_EQ(got.size(), expected.size()) << budget << " " << n;
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(got[i].key, expected[i].key);
+        EXPECT_EQ(got[i].arrival, expected[i].arrival) << "budget " << budget << " at " << i;
+      }
+      // Every temporary file is gone once the sorter is.
+      EXPECT_EQ(files.live_count(), 0u);
+      EXPECT_FALSE(env.dir.exists("docbase_sort_1.txt"));
+    }
+  }
+}
+
+// Without ties (every key distinct) the plain sort serves; spilled or not,
+// the merge gives the one order.
+TEST(ExternalSorter, WithoutTiesGivesTheSortedOrderAtEveryBudget) {
+  for (std::size_t budget : {sizeof(Item) * 5, std::size_t{1} << 20}) {
+    TestEnv env;
+    std::vector<Item> items = random_items(2000, 1);
+    std::mt19937 draw(11);
+    for (Item& item : items) item.key = static_cast<std::uint32_t>(draw());
+    SpillFiles files(*env.fs);
+    ExternalSorter<Item, ByKey, Ties::none> sorter(files, budget);
+    for (const Item& item : items) sorter.add(item);
+    sorter.finish();
+    std::sort(items.begin(), items.end(), ByKey());
+    const std::vector<Item> got = drain(sorter);
+    ASSERT_EQ(got.size(), items.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].arrival, items[i].arrival);
+  }
+}
+
+TEST(Spool, GivesBackTheRecordsInOrderWhetherSpilledOrNot) {
+  for (std::size_t budget : {sizeof(Item), sizeof(Item) * 7, std::size_t{1} << 20}) {
+    TestEnv env;
+    const std::vector<Item> items = random_items(1000, 1000);
+    SpillFiles files(*env.fs);
+    {
+      Spool<Item> spool(files, budget);
+      for (const Item& item : items) spool.add(item);
+      EXPECT_EQ(spool.size(), items.size());
+      EXPECT_EQ(files.live_count(), budget < (std::size_t{1} << 20) ? 1u : 0u);
+      spool.rewind();
+      const std::vector<Item> got = drain(spool);
+      ASSERT_EQ(got.size(), items.size());
+      for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].arrival, items[i].arrival);
+    }
+    EXPECT_EQ(files.live_count(), 0u);
+  }
+}
+
+// Files a stage still held when it was left half-way go with the run.
+TEST(SpillFiles, RemovesWhatIsLeftWhenItDies) {
+  TestEnv env;
+  {
+    SpillFiles files(*env.fs);
+    const std::string name = files.create();
+    SpillWriter writer(*env.fs, name, kSpillBlock);
+    writer.write("abc", 3);
+    writer.close();
+    EXPECT_EQ(name, "docbase_sort_1.txt");
+    EXPECT_TRUE(env.dir.exists(name));
+  }
+  EXPECT_FALSE(env.dir.exists("docbase_sort_1.txt"));
+}
+
+}  // namespace
+}  // namespace docbase
