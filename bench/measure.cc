@@ -12,10 +12,11 @@
 // waited for; on a busy machine it varies less than the wall time.
 // maxrss_kib is the largest resident set of the command or of any process
 // it waited for. With --disk, the space allocated under DIR (files and
-// folders, as du counts it) is sampled before the start, every 50 ms while
-// the command runs and once after it ends; peak_disk_bytes is the largest
-// sample minus the first. Walking a large tree takes time of its own, so the
-// script measures time and disk in separate runs.
+// folders, as du counts it: a file with several names once) is sampled
+// before the start, every 50 ms while the command runs and once after it
+// ends; peak_disk_bytes is the largest sample minus the first. Walking a
+// large tree takes time of its own, so the script measures time and disk in
+// separate runs.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -30,14 +31,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// Files already counted: a file with several names (hard links) takes its
+// space once, as du counts it.
+using Seen = std::set<std::pair<dev_t, ino_t>>;
+
 // Bytes allocated to the entries below the open folder fd (which it closes).
-std::int64_t allocated_below(int fd) {
+std::int64_t allocated_below(int fd, Seen& seen) {
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     ::close(fd);
@@ -50,10 +57,11 @@ std::int64_t allocated_below(int fd) {
     struct stat info;
     // Entries vanish while the command works: such an entry counts nothing.
     if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!seen.emplace(info.st_dev, info.st_ino).second) continue;
     total += static_cast<std::int64_t>(info.st_blocks) * 512;
     if (S_ISDIR(info.st_mode)) {
       const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child >= 0) total += allocated_below(child);
+      if (child >= 0) total += allocated_below(child, seen);
     }
   }
   ::closedir(dir);
@@ -64,8 +72,9 @@ std::int64_t allocated(const std::string& path) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0) return 0;
   std::int64_t total = static_cast<std::int64_t>(info.st_blocks) * 512;
+  Seen seen{{info.st_dev, info.st_ino}};
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) total += allocated_below(fd);
+  if (fd >= 0) total += allocated_below(fd, seen);
   return total;
 }
 
