@@ -61,11 +61,22 @@ constexpr std::uint32_t kWidthLimit = 1000000;
 
 ColumnKey column_key(std::uint32_t column, bool any_long) {
   if (!any_long) return column;
-  const std::string text = pad_left(column, 6) + '"';
-  ColumnKey key = 0;
-  for (std::size_t i = 0; i < 16; ++i) {
-    key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  // The text: blanks up to six bytes, then the digits (at most ten).
+  char digits[10];
+  std::size_t n = 0;
+  for (std::uint32_t rest = column; n == 0 || rest > 0; rest /= 10) {
+    digits[n++] = static_cast<char>('0' + rest % 10);
   }
+  ColumnKey key = 0;
+  std::size_t bytes = 0;
+  const auto put = [&key, &bytes](unsigned char byte) {
+    key = (key << 8) | byte;
+    ++bytes;
+  };
+  for (std::size_t pad = n; pad < 6; ++pad) put(' ');
+  while (n > 0) put(static_cast<unsigned char>(digits[--n]));
+  put('"');
+  while (bytes < 16) put(0);
   return key;
 }
 
