@@ -51,33 +51,32 @@ std::vector<std::uint32_t> quoted_ranks(const std::vector<std::string>& texts) {
   return rank;
 }
 
-// Columns as their six-byte padded texts order them. Below a million that is
-// the numeric order; a line of more than a million bytes gives seven-digit
-// columns, which sort as text among the others. The key of a column is then
-// its text and closing quote as one big-endian number.
-__extension__ typedef unsigned __int128 ColumnKey;
+// Columns in the order of their six-byte padded texts, each followed by the
+// closing quote. Up to 99999 the text starts with a blank, so those come
+// first, by number; from 100000 on the texts are bare digits, ordered as
+// text: a seven-digit column sorts among the six-digit ones by its leading
+// digits, after the one it extends (1000000 right after 100000).
+constexpr std::uint32_t kWidthLimit = 1000000;  // the first column wider than its field
 
-constexpr std::uint32_t kWidthLimit = 1000000;
-
-ColumnKey column_key(std::uint32_t column, bool any_long) {
-  if (!any_long) return column;
-  // The text: blanks up to six bytes, then the digits (at most ten).
-  char digits[10];
-  std::size_t n = 0;
-  for (std::uint32_t rest = column; n == 0 || rest > 0; rest /= 10) {
-    digits[n++] = static_cast<char>('0' + rest % 10);
-  }
-  ColumnKey key = 0;
-  std::size_t bytes = 0;
-  const auto put = [&key, &bytes](unsigned char byte) {
-    key = (key << 8) | byte;
-    ++bytes;
+bool column_text_less(std::uint32_t a, std::uint32_t b) {
+  if (a < 100000 || b < 100000) return a < b;
+  const auto digits = [](std::uint32_t n) {
+    int count = 1;
+    while (n >= 10) {
+      n /= 10;
+      ++count;
+    }
+    return count;
   };
-  for (std::size_t pad = n; pad < 6; ++pad) put(' ');
-  while (n > 0) put(static_cast<unsigned char>(digits[--n]));
-  put('"');
-  while (bytes < 16) put(0);
-  return key;
+  const int da = digits(a);
+  const int db = digits(b);
+  std::uint64_t scaled_a = a;
+  std::uint64_t scaled_b = b;
+  for (int i = da; i < db; ++i) scaled_a *= 10;
+  for (int i = db; i < da; ++i) scaled_b *= 10;
+  // Equal leading digits: the shorter text meets its closing quote first.
+  if (scaled_a == scaled_b) return da < db;
+  return scaled_a < scaled_b;
 }
 
 // An occurrence as the page scan finds it.
@@ -99,7 +98,7 @@ struct IdLess {
     if (a.line != b.line) return a.line < b.line;
     if (a.spelling_rank != b.spelling_rank) return a.spelling_rank < b.spelling_rank;
     if (!any_long) return a.column < b.column;
-    return column_key(a.column, true) < column_key(b.column, true);
+    return column_text_less(a.column, b.column);
   }
 };
 
@@ -114,9 +113,12 @@ struct PositionLess {
     if (a.page_rank != b.page_rank) return a.page_rank < b.page_rank;
     if (a.line != b.line) return a.line < b.line;
     if (!any_long) return a.column < b.column;
-    return column_key(a.column, true) < column_key(b.column, true);
+    return column_text_less(a.column, b.column);
   }
 };
+
+using IdSorter = ExternalSorter<IdRecord, IdLess, Ties::none>;
+using PositionSorter = ExternalSorter<PositionRecord, PositionLess, Ties::none>;
 
 // What a word's occurrence file says about one page that holds the word.
 struct PageFact {
@@ -130,6 +132,8 @@ struct FactLess {
     return a.page_rank != b.page_rank ? a.page_rank < b.page_rank : a.word < b.word;
   }
 };
+
+using FactSorter = ExternalSorter<PageFact, FactLess, Ties::none>;
 
 // What the page scan gives: the pages, the distinct spellings and their
 // counts, and the occurrences in page, line and column order in a spool.
@@ -355,7 +359,7 @@ struct FileLine {
 // each file's own and foreign lines in id order, each line searched for
 // page names; one fact per page that holds the word.
 void settle_general_words(IndexBuild& b, std::vector<FileLine>& lines,
-                          ExternalSorter<PageFact, FactLess, Ties::none>& facts) {
+                          FactSorter& facts) {
   const WordIndex& index = b.index;
   const IdLess id_less{b.any_long};
   std::stable_sort(lines.begin(), lines.end(), [&](const FileLine& x, const FileLine& y) {
@@ -395,7 +399,7 @@ void settle_general_words(IndexBuild& b, std::vector<FileLine>& lines,
 // The occurrences in id order, from the page scan's spool; on the way, the
 // lines of the occurrence files that need the general reading, and the
 // foreign lines' counts.
-void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, ExternalSorter<IdRecord, IdLess, Ties::none>& by_id,
+void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, IdSorter& by_id,
                 std::vector<FileLine>* general_lines) {
   WordIndex& index = b.index;
   FoundWord f;
@@ -418,9 +422,9 @@ void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, ExternalSorter<IdRecord,
 // holds only its own lines has each page's lines in one run: the next page
 // follows the run when its name is greater, and the run's end is the last
 // occurrence on the page.
-void number_occurrences(IndexBuild& b, ExternalSorter<IdRecord, IdLess, Ties::none>& by_id,
-                        ExternalSorter<PositionRecord, PositionLess, Ties::none>& by_position,
-                        ExternalSorter<PageFact, FactLess, Ties::none>& facts) {
+void number_occurrences(IndexBuild& b, IdSorter& by_id,
+                        PositionSorter& by_position,
+                        FactSorter& facts) {
   const WordIndex& index = b.index;
   IdRecord r;
   std::uint32_t word = kNone;
@@ -465,8 +469,8 @@ void number_occurrences(IndexBuild& b, ExternalSorter<IdRecord, IdLess, Ties::no
 class PositionStream : public RecordStream<Occurrence> {
  public:
   PositionStream(std::vector<std::uint32_t> spelling_word, std::vector<std::uint32_t> page_by_rank,
-                 std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position,
-                 std::unique_ptr<ExternalSorter<PageFact, FactLess, Ties::none>> facts)
+                 std::unique_ptr<PositionSorter> by_position,
+                 std::unique_ptr<FactSorter> facts)
       : spelling_word_(std::move(spelling_word)),
         page_by_rank_(std::move(page_by_rank)),
         by_position_(std::move(by_position)),
@@ -507,8 +511,8 @@ class PositionStream : public RecordStream<Occurrence> {
  private:
   std::vector<std::uint32_t> spelling_word_;
   std::vector<std::uint32_t> page_by_rank_;
-  std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position_;
-  std::unique_ptr<ExternalSorter<PageFact, FactLess, Ties::none>> facts_;
+  std::unique_ptr<PositionSorter> by_position_;
+  std::unique_ptr<FactSorter> facts_;
   bool fact_ahead_ = false;
   PageFact ahead_{};
   bool page_open_ = false;
@@ -541,15 +545,17 @@ std::string word_id_text(std::uint64_t n) {
 WordIndex build_word_index(RunContext& ctx) {
   auto files = std::make_unique<SpillFiles>(ctx.fs);
   // Shares of the budget: the page scan's spool, then the sort by id, the
-  // sort by position and the page facts; the pages take the rest.
+  // sort by position and the page facts. Half the budget stays for what is
+  // held whole: the vocabulary, and a page line with its lowered copy (a
+  // line of many megabytes is held a few times over while it is written).
   const std::size_t budget = ctx.memory_budget;
   IndexBuild b;
   std::vector<std::uint64_t> spelling_count;
-  std::unique_ptr<ExternalSorter<IdRecord, IdLess, Ties::none>> by_id;
-  std::unique_ptr<ExternalSorter<PositionRecord, PositionLess, Ties::none>> by_position;
-  auto facts = std::make_unique<ExternalSorter<PageFact, FactLess, Ties::none>>(*files, budget / 8);
+  std::unique_ptr<IdSorter> by_id;
+  std::unique_ptr<PositionSorter> by_position;
+  auto facts = std::make_unique<FactSorter>(*files, budget / 16);
   {
-    Extraction extraction(*files, budget / 4);
+    Extraction extraction(*files, budget / 8);
     extract_pages(ctx, extraction);
     ctx.screen.line("processed 10%");
     rank_texts(b, extraction);
@@ -557,10 +563,10 @@ WordIndex build_word_index(RunContext& ctx) {
     number_words(b);
     find_general_words(b, spelling_count);
     form_page_groups(b, ctx.file_count);
-    by_id = std::make_unique<ExternalSorter<IdRecord, IdLess, Ties::none>>(*files, budget / 4,
+    by_id = std::make_unique<IdSorter>(*files, budget / 8,
                                                                IdLess{b.any_long});
-    by_position = std::make_unique<ExternalSorter<PositionRecord, PositionLess, Ties::none>>(
-        *files, budget / 4, PositionLess{b.any_long});
+    by_position = std::make_unique<PositionSorter>(
+        *files, budget / 8, PositionLess{b.any_long});
     std::vector<FileLine> general_lines;
     sort_by_id(b, extraction.found, *by_id, &general_lines);
     ctx.screen.line("processed 20%");
@@ -573,8 +579,8 @@ WordIndex build_word_index(RunContext& ctx) {
   ctx.screen.line("processed 40%");
   WordIndex index = std::move(b.index);
   index.spill_files = std::move(files);
-  index.occurrences = std::make_unique<PositionStream>(index.spelling_word, std::move(b.page_by_rank),
-                                                       std::move(by_position), std::move(facts));
+  index.occurrences = std::make_unique<PositionStream>(
+      index.spelling_word, std::move(b.page_by_rank), std::move(by_position), std::move(facts));
   return index;
 }
 

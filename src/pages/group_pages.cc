@@ -82,7 +82,7 @@ void HomeTally::count(const Occurrence& o, std::uint32_t group) {
 }
 
 void write_group(RunContext& ctx, WordIndex& index, std::int64_t g, HomeTally& tally) {
-  const std::size_t share = ctx.memory_budget / 8;
+  const std::size_t share = ctx.memory_budget / 16;
   Spool<Occurrence> search(*index.spill_files, share);
   ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none> keywords(*index.spill_files, share);
   {
