@@ -58,6 +58,11 @@ class MemoryFileSystem : public FileSystem {
     return open_write(path, append);
   }
   FsStatus list(std::string_view, std::vector<DirEntry>*) override { return FsStatus::not_allowed; }
+  FsStatus list_left_out(std::string_view, std::vector<LeftOutEntry>* entries) override {
+    entries->clear();
+    return FsStatus::not_allowed;
+  }
+  FolderState folder_state(std::string_view, bool) override { return FolderState::missing; }
   std::optional<DirEntry> stat(std::string_view) override { return std::nullopt; }
   FsStatus make_dir(std::string_view) override { return FsStatus::not_allowed; }
   FsStatus remove_dir(std::string_view) override { return FsStatus::not_allowed; }
