@@ -63,7 +63,8 @@ struct RunContext {
   // across key-word index pages.
   std::int64_t promotion_counter = 0;
 
-  // The line sort's input and output files, set by each caller.
+  // The on-disk line sort's input and output files, set by each caller. Only
+  // the file-based reference stages the differential test runs use them.
   std::string sort_input;
   std::string sort_output;
 
