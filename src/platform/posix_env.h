@@ -11,7 +11,9 @@ namespace docbase {
 // The working directory rooted at an absolute host path. Windows-form paths
 // are resolved component by component, ASCII case ignored (an exact match
 // wins; otherwise the first match in listing order); new names are created
-// as given. Nothing outside the root is ever read, written or deleted.
+// as given. Nothing outside the root is ever read, written or deleted, and
+// nothing is written through a link. Throws std::system_error when the
+// root cannot be opened.
 std::unique_ptr<FileSystem> make_posix_file_system(const std::string& root);
 
 // Standard input and output; raw keyboard mode on a terminal, restored on
@@ -30,5 +32,9 @@ std::string environment_value(const char* name);
 // True when a name could exist on the Windows file system: no byte below 32
 // and none of < > : " / \ | ? *.
 bool windows_name_allowed(std::string_view name);
+
+// A name with its ASCII letters folded to lower case, the form in which
+// names are matched.
+std::string fold_ascii(std::string_view name);
 
 }  // namespace docbase
