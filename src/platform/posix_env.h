@@ -16,6 +16,31 @@ namespace docbase {
 // root cannot be opened.
 std::unique_ptr<FileSystem> make_posix_file_system(const std::string& root);
 
+// Standard input, output and error that are closed are opened on the null
+// device, so that no file opened later takes their place.
+void open_closed_standard_descriptors();
+
+// An exclusive lock on a folder: flock on a descriptor of the folder
+// itself, so that no lock file is made. Held while the object lives.
+class FolderLock {
+ public:
+  enum class Outcome { taken, busy, failed };
+  // Tries once, without waiting.
+  explicit FolderLock(const std::string& path);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  Outcome outcome() const { return outcome_; }
+  // Why the lock could not be tried (Outcome::failed).
+  const std::string& reason() const { return reason_; }
+
+ private:
+  int fd_ = -1;
+  Outcome outcome_ = Outcome::failed;
+  std::string reason_;
+};
+
 // Standard input and output; raw keyboard mode on a terminal, restored on
 // every exit path.
 std::unique_ptr<Console> make_posix_console();
