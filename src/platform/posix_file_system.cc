@@ -186,6 +186,7 @@ class PosixFileSystem : public FileSystem {
     if (!r.exists) return FsStatus::file_not_found;
     struct stat st {};
     if (r.name == "." || !lstat_at(r, &st) || !S_ISDIR(st.st_mode)) return FsStatus::not_allowed;
+    paths_.forget_folder(r.folder, r.name);
     if (::unlinkat(r.folder, r.name.c_str(), AT_REMOVEDIR) != 0) return from_errno(errno);
     paths_.note_removed(r.folder, r.name);
     return FsStatus::ok;

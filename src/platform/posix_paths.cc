@@ -197,6 +197,13 @@ void PathResolver::note_removed(int folder, const std::string& name) {
   names->mtime = st.st_mtim;
 }
 
+void PathResolver::forget_folder(int parent, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    folders_.erase(FolderKey{st.st_dev, st.st_ino});
+  }
+}
+
 std::string PathResolver::match(int folder, std::string_view component) {
   FolderNames& names = names_of(folder);
   auto it = names.by_fold.find(fold_ascii(component));

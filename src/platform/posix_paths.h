@@ -86,6 +86,9 @@ class PathResolver {
   // Keep a folder's names in step with the program's own changes.
   void note_added(int folder, const std::string& name);
   void note_removed(int folder, const std::string& name);
+  // Drops the names kept for a folder that is about to be removed, so that
+  // a new folder that gets its inode cannot inherit them.
+  void forget_folder(int parent, const std::string& name);
 
   // For an entry that is a symbolic link: whether the link, followed to
   // its end, stays inside the working directory.
