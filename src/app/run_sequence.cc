@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "index/word_index.h"
+#include "platform/held_file_system.h"
 #include "pages/pages.h"
 #include "publish/publish.h"
 #include "run/dialogue.h"
@@ -11,13 +12,16 @@
 
 namespace docbase {
 
-void run_stages(RunContext& ctx) {
+namespace {
+
+[[noreturn]] void run_stages(RunContext& ctx, HeldFileSystem& files) {
   ctx.shell.chcp();                 // 1
   show_program_identity(ctx);       // 2
   show_terms_of_use(ctx);           // 3
   show_font_advice(ctx);            // 4
   show_installation_notes(ctx);     // 5
   check_required_tools(ctx);        // 6
+  files.commit();  // the checks passed: the directory is the program's own
   discover_input(ctx);              // 7
   reset_htm_in(ctx);                // 8
   count_input_files(ctx);           // 9
@@ -45,18 +49,31 @@ void run_stages(RunContext& ctx) {
   publish_and_clean(ctx);           // 27, 28
 }
 
+}  // namespace
+
 int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path) {
-  RunContext ctx(env, settings);
+  // Started from a directory that does not hold the program, a run stops at
+  // its tool checks. Until they pass, its files are held in memory, so that
+  // such a stop leaves the directory as it was; where the checks can pass
+  // (tried at once, in memory), the files go to disk from the start.
+  HeldFileSystem files(env.fs);
+  try {
+    if (tool_checks_can_pass(env.fs, env.clock, settings)) files.commit();
+  } catch (const std::exception&) {
+    // Whatever the trial met, the run itself meets again and reports.
+  }
+  Env run_env{files, env.console, env.clock};
+  RunContext ctx(run_env, settings);
   ctx.invoked_path = invoked_path;
   try {
-    run_stages(ctx);
+    run_stages(ctx, files);
   } catch (const ProgramExit& exit) {
     return exit.status;
   } catch (const WriteFailure& failure) {
-    env.console.write("cannot write " + failure.path() + ": " + failure.what() + "\n");
+    env.console.write_error("cannot write " + failure.path() + ": " + failure.what() + "\n");
     return 1;
   } catch (const std::exception& error) {
-    env.console.write(std::string("internal failure: ") + error.what() + "\n");
+    env.console.write_error(std::string("internal failure: ") + error.what() + "\n");
     return 1;
   }
 }

@@ -13,7 +13,4 @@ namespace docbase {
 // or the user's "2", 1 for every failure stop.
 int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path);
 
-// The stages in their order, on an existing context (ends by ProgramExit).
-[[noreturn]] void run_stages(RunContext& ctx);
-
 }  // namespace docbase

@@ -126,16 +126,17 @@ TEST(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
     LimitedDisk full(*t.fs, room);
     EXPECT_EQ(run_once(t, full), 1);
     const std::string& out = t.console.out;
-    std::string last_line = out.substr(out.rfind('\n', out.size() - 2) + 1);
-    // A stop right after a screen is cleared shares the line with the clearing.
-    if (last_line.starts_with("<CLEAR>")) last_line.erase(0, 7);
-    // The line sort names its merge output on its own error screen.
+    const std::string last_line = out.substr(out.rfind('\n', out.size() - 2) + 1);
+    // The line sort names its merge output on its own error screen; every
+    // other stop is one line on standard error.
     const bool sort_screen = out.find("\n---------- sort error ----------\n") != std::string::npos &&
                              last_line == "file.num.02 =  0\n";
-    EXPECT_TRUE((last_line.starts_with("cannot write ") &&
-                 last_line.ends_with(": No space left on device\n")) ||
+    const std::string& err = t.console.err;
+    const std::string last_error = err.substr(err.rfind('\n', err.size() - 2) + 1);
+    EXPECT_TRUE((last_error.starts_with("cannot write ") &&
+                 last_error.ends_with(": No space left on device\n")) ||
                 sort_screen)
-        << last_line;
+        << last_error;
     EXPECT_EQ(out.find("Indexing is done."), std::string::npos);
     EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);
 

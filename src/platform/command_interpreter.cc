@@ -606,8 +606,9 @@ void CommandInterpreter::copy(std::string_view source, std::string_view target,
     return;
   }
 
-  // The target: a folder (empty, a trailing separator, or an existing
-  // folder's name), or one file.
+  // The target: a folder (empty, or a trailing separator), or one file. A
+  // file name that a folder has taken stays a file name, so the copy
+  // cannot slip into the folder: writing it fails.
   std::optional<std::string> target_folder;
   if (target.empty()) {
     target_folder = "";
@@ -619,8 +620,6 @@ void CommandInterpreter::copy(std::string_view source, std::string_view target,
       finish();
       return;
     }
-  } else if (const auto existing = fs_.stat(target); existing && existing->is_dir) {
-    target_folder = std::string(target);
   }
 
   auto copy_one = [&](const std::string& from, const std::string& to) {

@@ -62,8 +62,10 @@ class CommandInterpreter {
   // del /q pattern
   void del(std::string_view pattern, const Redirect& out = Redirect::console());
   // copy [/y] source [target]: source may hold wildcards; target may be a
-  // file name, a folder ("htm_out\\"), or empty for the working directory.
-  // Existing targets are overwritten (the program never answers a question).
+  // file name, a folder ("htm_out\\", with its separator), or empty for the
+  // working directory. Existing targets are overwritten (the program never
+  // answers a question); a file name that a folder has taken stops the run
+  // (WriteFailure).
   void copy(std::string_view source, std::string_view target,
             const Redirect& out = Redirect::console());
   // rename "path" "new name"

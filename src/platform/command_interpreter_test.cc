@@ -305,13 +305,24 @@ TEST_F(Shell, CopyIntoFoldersAndFiles) {
   EXPECT_EQ(t.dir.names("txt_wrk"), (std::vector<std::string>{"A.TXT", "b.txt"}));
   EXPECT_EQ(t.dir.read("txt_wrk/A.TXT"), "ay");
 
-  // An empty target is the working directory; a folder's name is the folder.
+  // An empty target is the working directory; a folder's name with its
+  // separator is the folder.
   shell.copy("TXT_WRK\\b.txt", "", Redirect::to("out_null.list"));
   EXPECT_EQ(t.dir.read("b.txt"), "bee");
   t.dir.make_dir("htm_out");
-  shell.copy("b.txt", "HTM_OUT", Redirect::to("out_null.list"));
+  shell.copy("b.txt", "HTM_OUT\\", Redirect::to("out_null.list"));
   EXPECT_EQ(t.dir.read("htm_out/b.txt"), "bee");
   EXPECT_EQ(t.dir.read("out_null.list"), "        1 file(s) copied.\r\n");
+  // Without it, the name stays a file name that the folder has taken: the
+  // copy cannot slip into the folder, and the failure stops the run.
+  t.dir.make_dir("page_02.htm");
+  try {
+    shell.copy("b.txt", "page_02.htm", Redirect::to("out_null.list"));
+    ADD_FAILURE() << "copied onto a folder";
+  } catch (const WriteFailure& failure) {
+    EXPECT_EQ(failure.path() + ": " + failure.what(), "page_02.htm: Is a directory");
+  }
+  EXPECT_EQ(t.dir.names("page_02.htm"), std::vector<std::string>{});
 
   // Overwriting a file whose name differs in case keeps the existing name.
   t.dir.write("Page_01.htm", "old");

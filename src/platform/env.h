@@ -57,6 +57,7 @@ enum class LeftOutReason {
   windows_name,  // a byte below 32 or one of < > : " / \ | ? *
   too_long,      // input folder only: longer than kMaxInputNameBytes
   case_twin,     // input folder only: equal ignoring case to a name before it
+  not_regular,   // input folder only: a folder, FIFO, device or socket
 };
 
 struct LeftOutEntry {
@@ -81,9 +82,9 @@ inline constexpr std::string_view kTemporarySuffix = ":tmp";
 enum class FolderState {
   usable,
   missing,       // nothing of that name
-  not_a_folder,  // a file, or a link to one or to nothing, in its place
-  points_out,    // a symbolic link that leads out of the working directory
-  denied,        // the system refuses to read (or write) in it
+  not_a_folder,  // a file in its place
+  link,          // a symbolic link, wherever it points, or a path through one
+  denied,        // the system refuses to read (or write) in it, or it lies outside
 };
 
 // A file open for reading; at its end once the size it had when opened has
@@ -106,16 +107,23 @@ class OutputFile {
 
 // The working directory, addressed by Windows-form relative paths
 // ("txt_wrk\\a.txt"), with ASCII case ignored in every path component and
-// every operation confined to the working directory. An absolute path is
-// accepted when it lies inside the working directory.
+// every operation confined to the working directory: no path leads through
+// a folder that is a link, and a file that is a link is read only when it
+// leads to a file inside. An absolute path is accepted when it lies inside
+// the working directory.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // nullptr when the file does not exist or cannot be read.
+  // nullptr when the file does not exist, cannot be read or is no regular
+  // file. Opening never waits.
   virtual std::unique_ptr<InputFile> open_read(std::string_view path) = 0;
-  // Creates or empties (append: opens at the end, creating if missing).
-  // Throws WriteFailure when the file cannot be created.
+  // Writing never goes through a link: a new file replaces whatever entry
+  // bears the name (a link or a file that shares its data with another
+  // name, never written into). Appending continues a regular file that has
+  // no other name; a file that shares its data is first replaced by a copy
+  // of itself, and any other entry by a new empty file. A folder in the
+  // way, or a file that cannot be created, throws WriteFailure.
   virtual std::unique_ptr<OutputFile> open_write(std::string_view path, bool append) = 0;
   // Like open_write, but reports a missing folder instead of throwing, for
   // the command interpreter's redirections. Every other failure (a target
@@ -127,13 +135,14 @@ class FileSystem {
   // The visible entries of a folder ("" is the working directory), in no
   // particular order. Names the Windows file system cannot hold are left out;
   // in the input folder (kInputFolder directly in the working directory, any
-  // case) so are names longer than kMaxInputNameBytes and names equal,
+  // case) so are entries that are no regular file (a link counts as what it
+  // leads to), names longer than kMaxInputNameBytes and names equal,
   // ignoring ASCII case, to one before them in listing order.
   virtual FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) = 0;
   // The entries that list() leaves out of a folder, in listing order.
   virtual FsStatus list_left_out(std::string_view folder, std::vector<LeftOutEntry>* entries) = 0;
   // Whether the folder a path names can be read, searched and (for_writing)
-  // written in, without leaving the working directory.
+  // written in: a real folder of the working directory, no link.
   virtual FolderState folder_state(std::string_view path, bool for_writing) = 0;
   // What a path names: nullopt when nothing.
   virtual std::optional<DirEntry> stat(std::string_view path) = 0;
@@ -142,8 +151,9 @@ class FileSystem {
   virtual FsStatus remove_dir(std::string_view path) = 0;      // empty folders only
   virtual FsStatus remove_file(std::string_view path) = 0;     // never follows a link
   virtual FsStatus rename(std::string_view path, std::string_view new_name) = 0;  // same folder
-  // Overwrites. A target that cannot be created for any reason but a
-  // missing folder throws WriteFailure, as does a failed write.
+  // Writes the target as open_write makes a new file. A target that cannot
+  // be created for any reason but a missing folder throws WriteFailure, as
+  // does a failed write.
   virtual FsStatus copy_file(std::string_view from, std::string_view to) = 0;
   // Gives a file a second name (overwriting the target) that shares its data,
   // where the system can; not_allowed where it cannot, and the caller copies.

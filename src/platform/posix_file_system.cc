@@ -1,6 +1,12 @@
 // The working directory on a POSIX file system, seen the way the program's
 // Windows heritage expects: backslash-separated names, ASCII case ignored,
 // and nothing reachable outside the working directory.
+//
+// Every operation acts relative to a descriptor of the folder that holds
+// its file (posix_paths.h) and never follows a link when it writes,
+// deletes or renames: a file written is a new file, so an existing link or
+// a file that shares its data with another name is replaced, never written
+// into.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -17,37 +22,22 @@
 
 #include "platform/command_interpreter.h"
 #include "platform/posix_env.h"
+#include "platform/posix_paths.h"
 
 namespace docbase {
 
 namespace {
 
-std::string fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string error_text(int error) { return std::strerror(error); }
-
-bool is_within(const std::string& path, const std::string& root) {
-  if (path == root) return true;
-  if (root == "/") return true;
-  return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-         path[root.size()] == '/';
-}
 
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, std::uint64_t size) : fd_(fd), remaining_(size) {}
-  ~PosixInputFile() override { ::close(fd_); }
+  PosixInputFile(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), remaining_(size) {}
   std::size_t read(char* buf, std::size_t n) override {
     if (remaining_ == 0) return 0;
     if (n > remaining_) n = static_cast<std::size_t>(remaining_);
     while (true) {
-      const ssize_t got = ::read(fd_, buf, n);
+      const ssize_t got = ::read(fd_.get(), buf, n);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         remaining_ = 0;  // an unreadable rest reads as the end
@@ -59,21 +49,18 @@ class PosixInputFile : public InputFile {
   }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   std::uint64_t remaining_;
 };
 
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  PosixOutputFile(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
   void write(std::string_view bytes) override {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-      const ssize_t put = ::write(fd_, p, left);
+      const ssize_t put = ::write(fd_.get(), p, left);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) throw WriteFailure(name_, error_text(put < 0 ? errno : ENOSPC));
       p += put;
@@ -81,44 +68,48 @@ class PosixOutputFile : public OutputFile {
     }
   }
   void close() override {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw WriteFailure(name_, error_text(errno));
+    if (!fd_.valid()) return;
+    if (::close(fd_.release()) != 0 && errno != EINTR) throw WriteFailure(name_, error_text(errno));
   }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   std::string name_;
 };
 
-// The names of one folder by their folded form, kept in step with the
-// folder's modification time so that a lookup costs no folder scan.
-struct FolderNames {
-  struct timespec mtime {};
-  std::unordered_map<std::string, std::vector<std::string>> by_fold;
-};
+// Copies what can be read from in to out; false when a read fails.
+bool copy_bytes(int in, OutputFile& out) {
+  std::string buffer(1 << 16, '\0');
+  while (true) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+}
+
+bool lstat_at(const Resolved& r, struct stat* st) {
+  return ::fstatat(r.folder, r.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool same_entry(const Resolved& a, const Resolved& b) {
+  struct stat fa {}, fb {};
+  return a.name == b.name && ::fstat(a.folder, &fa) == 0 && ::fstat(b.folder, &fb) == 0 &&
+         fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino;
+}
 
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(std::string root) : root_(std::move(root)) {
-    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-    char* real = ::realpath(root_.c_str(), nullptr);
-    root_real_ = real ? real : root_;
-    std::free(real);
-  }
+  explicit PosixFileSystem(std::string root) : paths_(std::move(root)) {}
 
   std::unique_ptr<InputFile> open_read(std::string_view path) override {
-    const Resolved r = resolve(path);
-    if (r.status != FsStatus::ok || !r.exists || !confined(r.host)) return nullptr;
-    const int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    const Resolved r = paths_.resolve(path);
+    if (r.status != FsStatus::ok || !r.exists) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return nullptr;
-    }
-    return std::make_unique<PosixInputFile>(fd, static_cast<std::uint64_t>(st.st_size));
+    UniqueFd fd = open_for_reading(r, &st, nullptr);
+    if (!fd.valid()) return nullptr;
+    return std::make_unique<PosixInputFile>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
   }
 
   std::unique_ptr<OutputFile> open_write(std::string_view path, bool append) override {
@@ -130,25 +121,21 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> try_open_write(std::string_view path, bool append,
                                              FsStatus* status) override {
-    const Resolved r = resolve(path);
+    const Resolved r = paths_.resolve(path);
     *status = r.status;
     // Only a missing folder fails the way a command fails; a file that
     // cannot be created for any other reason (outside the working
-    // directory, no room, no permission) stops the run.
+    // directory, through a link, no room, no permission) stops the run.
     if (r.status == FsStatus::path_not_found) return nullptr;
-    if (r.status != FsStatus::ok || (r.exists && !confined(r.host))) {
+    if (r.status != FsStatus::ok) {
       throw WriteFailure(std::string(path), describe(FsStatus::not_allowed));
     }
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    const int fd = ::open(r.host.c_str(), flags, 0644);
-    if (fd < 0) {
-      const int error = errno;
-      if (error != ENOENT && error != ENOTDIR) throw WriteFailure(std::string(path), error_text(error));
+    UniqueFd fd = append ? open_for_appending(r, path) : create_new(r, path);
+    if (!fd.valid()) {
       *status = FsStatus::path_not_found;
       return nullptr;
     }
-    if (!r.exists) note_added(r.parent, r.name);
-    return std::make_unique<PosixOutputFile>(fd, std::string(path));
+    return std::make_unique<PosixOutputFile>(std::move(fd), std::string(path));
   }
 
   FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) override {
@@ -162,165 +149,131 @@ class PosixFileSystem : public FileSystem {
   }
 
   FolderState folder_state(std::string_view path, bool for_writing) override {
-    const Resolved r = resolve(path);
-    if (r.status == FsStatus::not_allowed) return FolderState::points_out;
+    const Resolved r = paths_.resolve(path);
+    if (r.through_link) return FolderState::link;
+    if (r.status == FsStatus::not_allowed) return FolderState::denied;
     if (r.status != FsStatus::ok || !r.exists) return FolderState::missing;
     struct stat st {};
-    if (::stat(r.host.c_str(), &st) != 0) {
-      return link_leads_out(r.host) ? FolderState::points_out : FolderState::not_a_folder;
-    }
-    if (!confined(r.host)) return FolderState::points_out;
+    if (!lstat_at(r, &st)) return FolderState::missing;
+    if (S_ISLNK(st.st_mode)) return FolderState::link;
     if (!S_ISDIR(st.st_mode)) return FolderState::not_a_folder;
     const int wanted = R_OK | X_OK | (for_writing ? W_OK : 0);
-    if (::access(r.host.c_str(), wanted) != 0) return FolderState::denied;
+    if (::faccessat(r.folder, r.name.c_str(), wanted, 0) != 0) return FolderState::denied;
     return FolderState::usable;
   }
 
   std::optional<DirEntry> stat(std::string_view path) override {
-    const Resolved r = resolve(path);
+    const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok || !r.exists) return std::nullopt;
     DirEntry entry;
     entry.name = r.name;
-    if (!describe_entry(r.host, &entry)) return std::nullopt;
+    if (!describe_entry(r.folder, r.name, &entry, nullptr)) return std::nullopt;
     return entry;
   }
 
   FsStatus make_dir(std::string_view path) override {
-    const Resolved r = resolve(path);
+    const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok) return r.status;
     if (r.exists) return FsStatus::already_exists;
-    if (::mkdir(r.host.c_str(), 0755) != 0) return from_errno(errno);
-    note_added(r.parent, r.name);
+    if (::mkdirat(r.folder, r.name.c_str(), 0755) != 0) return from_errno(errno);
+    paths_.note_added(r.folder, r.name);
     return FsStatus::ok;
   }
 
   FsStatus remove_dir(std::string_view path) override {
-    const Resolved r = resolve(path);
+    const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok) return r.status;
     if (!r.exists) return FsStatus::file_not_found;
-    if (!confined(r.host)) return FsStatus::not_allowed;
     struct stat st {};
-    if (::lstat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return FsStatus::not_allowed;
-    if (::rmdir(r.host.c_str()) != 0) return from_errno(errno);
-    note_removed(r.parent, r.name);
+    if (r.name == "." || !lstat_at(r, &st) || !S_ISDIR(st.st_mode)) return FsStatus::not_allowed;
+    paths_.forget_folder(r.folder, r.name);
+    if (::unlinkat(r.folder, r.name.c_str(), AT_REMOVEDIR) != 0) return from_errno(errno);
+    paths_.note_removed(r.folder, r.name);
     return FsStatus::ok;
   }
 
   FsStatus remove_file(std::string_view path) override {
-    const Resolved r = resolve(path);
+    const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok) return r.status;
     if (!r.exists) return FsStatus::file_not_found;
     struct stat st {};
-    if (::lstat(r.host.c_str(), &st) != 0) return FsStatus::file_not_found;
+    if (!lstat_at(r, &st)) return FsStatus::file_not_found;
     if (S_ISDIR(st.st_mode)) return FsStatus::not_allowed;
-    // unlink removes a symbolic link itself, never what it points to.
-    if (::unlink(r.host.c_str()) != 0) return from_errno(errno);
-    note_removed(r.parent, r.name);
+    // A link is removed itself, never what it points to.
+    if (::unlinkat(r.folder, r.name.c_str(), 0) != 0) return from_errno(errno);
+    paths_.note_removed(r.folder, r.name);
     return FsStatus::ok;
   }
 
   FsStatus rename(std::string_view path, std::string_view new_name) override {
-    const Resolved from = resolve(path);
+    const Resolved from = paths_.resolve(path);
     if (from.status != FsStatus::ok) return from.status;
-    if (!from.exists) return FsStatus::file_not_found;
+    if (!from.exists || from.name == ".") return FsStatus::file_not_found;
     if (new_name.empty() || new_name.find_first_of("/\\") != std::string_view::npos ||
         new_name == "." || new_name == "..") {
       return FsStatus::not_allowed;
     }
-    const std::string existing = match(from.parent, new_name);
+    const std::string existing = paths_.match(from.folder, new_name);
     if (!existing.empty() && existing != from.name) return FsStatus::already_exists;
-    const std::string target = from.parent + "/" + std::string(new_name);
-    if (::rename(from.host.c_str(), target.c_str()) != 0) return from_errno(errno);
-    note_removed(from.parent, from.name);
-    note_added(from.parent, std::string(new_name));
+    const std::string target(new_name);
+    if (::renameat(from.folder, from.name.c_str(), from.folder, target.c_str()) != 0) {
+      return from_errno(errno);
+    }
+    paths_.note_removed(from.folder, from.name);
+    paths_.note_added(from.folder, target);
     return FsStatus::ok;
   }
 
   FsStatus copy_file(std::string_view from_path, std::string_view to_path) override {
-    const Resolved from = resolve(from_path);
+    const Resolved from = paths_.resolve(from_path);
     if (from.status != FsStatus::ok) return from.status;
     if (!from.exists) return FsStatus::file_not_found;
-    if (!confined(from.host)) return FsStatus::not_allowed;
-    const Resolved to = resolve(to_path);
+    FsStatus refused = FsStatus::ok;
+    struct stat st {};
+    UniqueFd in = open_for_reading(from, &st, &refused);
+    if (!in.valid()) return refused;
+    const Resolved to = paths_.resolve(to_path);
     if (to.status == FsStatus::path_not_found) return to.status;
     // A target that cannot be created stops the run, as any failed write.
-    if (to.status != FsStatus::ok || (to.exists && !confined(to.host))) {
+    if (to.status != FsStatus::ok) {
       throw WriteFailure(std::string(to_path), describe(FsStatus::not_allowed));
     }
-    if (to.exists && same_file(from.host, to.host)) return FsStatus::ok;
-    const int in = ::open(from.host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return FsStatus::file_not_found;
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(in);
-      return FsStatus::not_allowed;
-    }
-    const int out = ::open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-      const int error = errno;
-      ::close(in);
-      if (error == ENOENT || error == ENOTDIR) return FsStatus::path_not_found;
-      throw WriteFailure(std::string(to_path), error_text(error));
-    }
-    if (!to.exists) note_added(to.parent, to.name);
-    PosixOutputFile target(out, std::string(to_path));
-    std::string buffer(1 << 16, '\0');
-    while (true) {
-      const ssize_t got = ::read(in, buffer.data(), buffer.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        ::close(in);
-        return FsStatus::io_error;
-      }
-      if (got == 0) break;
-      try {
-        target.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-      } catch (...) {
-        ::close(in);
-        throw;
-      }
-    }
-    ::close(in);
+    if (to.exists && same_entry(from, to)) return FsStatus::ok;
+    UniqueFd out = create_new(to, to_path);
+    if (!out.valid()) return FsStatus::path_not_found;
+    PosixOutputFile target(std::move(out), std::string(to_path));
+    if (!copy_bytes(in.get(), target)) return FsStatus::io_error;
     target.close();
     return FsStatus::ok;
   }
 
   FsStatus link_file(std::string_view from_path, std::string_view to_path) override {
-    const Resolved from = resolve(from_path);
+    const Resolved from = paths_.resolve(from_path);
     if (from.status != FsStatus::ok) return from.status;
-    if (!from.exists || !confined(from.host)) return FsStatus::file_not_found;
+    if (!from.exists) return FsStatus::file_not_found;
     struct stat st {};
-    if (::lstat(from.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FsStatus::not_allowed;
-    const Resolved to = resolve(to_path);
+    if (!lstat_at(from, &st) || !S_ISREG(st.st_mode)) return FsStatus::not_allowed;
+    const Resolved to = paths_.resolve(to_path);
     if (to.status != FsStatus::ok) return to.status;
-    if (!confined(to.parent)) return FsStatus::not_allowed;
     if (to.exists) {
-      if (same_file(from.host, to.host)) return FsStatus::ok;
       struct stat target {};
-      if (::lstat(to.host.c_str(), &target) != 0 || S_ISDIR(target.st_mode)) {
-        return FsStatus::not_allowed;
-      }
-      if (::unlink(to.host.c_str()) != 0) return from_errno(errno);
-      note_removed(to.parent, to.name);
+      if (!lstat_at(to, &target) || S_ISDIR(target.st_mode)) return FsStatus::not_allowed;
+      if (target.st_dev == st.st_dev && target.st_ino == st.st_ino) return FsStatus::ok;
+      if (::unlinkat(to.folder, to.name.c_str(), 0) != 0) return from_errno(errno);
+      paths_.note_removed(to.folder, to.name);
     }
-    if (::link(from.host.c_str(), to.host.c_str()) != 0) return FsStatus::not_allowed;
-    note_added(to.parent, to.name);
+    if (::linkat(from.folder, from.name.c_str(), to.folder, to.name.c_str(), 0) != 0) {
+      return FsStatus::not_allowed;
+    }
+    paths_.note_added(to.folder, to.name);
     return FsStatus::ok;
   }
 
-  std::string working_directory() override { return root_; }
+  std::string working_directory() override { return paths_.root(); }
 
-  std::string host_path(std::string_view path) override { return resolve(path).host; }
+  std::string host_path(std::string_view path) override { return paths_.resolve(path).host; }
 
  private:
-  struct Resolved {
-    FsStatus status = FsStatus::ok;
-    bool exists = false;
-    std::string host;    // the host path of the target (as given when new)
-    std::string parent;  // the host path of its folder
-    std::string name;    // its name on disk (as given when new)
-  };
-
   static std::string describe(FsStatus status) {
     switch (status) {
       case FsStatus::path_not_found: return "The system cannot find the path specified.";
@@ -343,20 +296,102 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
-  static bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+  // Opens an existing entry for reading, without waiting: a link only when
+  // it leads to a file inside the working directory, and only a regular
+  // file. Why it cannot be read goes to *refused when asked for.
+  UniqueFd open_for_reading(const Resolved& r, struct stat* st, FsStatus* refused) {
+    FsStatus why = FsStatus::ok;
+    UniqueFd fd;
+    struct stat entry {};
+    if (!lstat_at(r, &entry)) {
+      why = FsStatus::file_not_found;
+    } else if (S_ISLNK(entry.st_mode) && !paths_.link_stays_inside(r)) {
+      why = FsStatus::not_allowed;
+    } else {
+      fd.reset(::openat(r.folder, r.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      if (!fd.valid()) {
+        why = errno == ENOENT ? FsStatus::file_not_found : FsStatus::not_allowed;
+      } else if (::fstat(fd.get(), st) != 0 || !S_ISREG(st->st_mode)) {
+        why = FsStatus::not_allowed;
+        fd.reset();
+      }
+    }
+    if (refused != nullptr) *refused = why;
+    return fd;
   }
 
-  // Size, time and kind of a host path, following a link when it leads
-  // somewhere; false when nothing is there.
-  static bool describe_entry(const std::string& host, DirEntry* entry) {
+  // Makes the name a new, empty regular file: whatever entry bore it goes
+  // first. Invalid when the folder has gone.
+  UniqueFd create_new(const Resolved& r, std::string_view path) {
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) return false;
+    if (r.name == "." || (r.exists && lstat_at(r, &st) && S_ISDIR(st.st_mode))) {
+      throw WriteFailure(std::string(path), error_text(EISDIR));
+    }
+    if (r.exists && ::unlinkat(r.folder, r.name.c_str(), 0) != 0 && errno != ENOENT) {
+      throw WriteFailure(std::string(path), error_text(errno));
+    }
+    UniqueFd fd(::openat(r.folder, r.name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.valid()) {
+      const int error = errno;
+      if (error == ENOENT || error == ENOTDIR) return fd;
+      throw WriteFailure(std::string(path), error_text(error));
+    }
+    paths_.note_added(r.folder, r.name);
+    return fd;
+  }
+
+  // Opens a file at its end. Only a regular file without another name is
+  // continued in place: one that shares its data is replaced by a copy of
+  // itself first, and any other entry (a link, a FIFO, a device, a socket)
+  // has no bytes of its own and gives way to a new empty file.
+  UniqueFd open_for_appending(const Resolved& r, std::string_view path) {
+    struct stat st {};
+    if (!r.exists || r.name == "." || !lstat_at(r, &st) || !S_ISREG(st.st_mode)) {
+      return create_new(r, path);
+    }
+    if (st.st_nlink > 1) replace_by_own_copy(r, path);
+    UniqueFd fd(::openat(r.folder, r.name.c_str(),
+                         O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) throw WriteFailure(std::string(path), error_text(errno));
+    return fd;
+  }
+
+  // A copy under a temporary name, renamed over the original: the other
+  // names keep the old data.
+  void replace_by_own_copy(const Resolved& r, std::string_view path) {
+    const std::string temporary = r.name + std::string(kTemporarySuffix);
+    ::unlinkat(r.folder, temporary.c_str(), 0);
+    UniqueFd in(::openat(r.folder, r.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd out(::openat(r.folder, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!in.valid() || !out.valid()) throw WriteFailure(std::string(path), error_text(errno));
+    try {
+      PosixOutputFile copy(std::move(out), std::string(path));
+      if (!copy_bytes(in.get(), copy)) throw WriteFailure(std::string(path), error_text(EIO));
+      copy.close();
+      if (::renameat(r.folder, temporary.c_str(), r.folder, r.name.c_str()) != 0) {
+        throw WriteFailure(std::string(path), error_text(errno));
+      }
+    } catch (...) {
+      ::unlinkat(r.folder, temporary.c_str(), 0);
+      throw;
+    }
+    paths_.note_added(r.folder, r.name);
+  }
+
+  // Size, time and kind of an entry, following a link when it leads
+  // somewhere; false when nothing is there. *regular: whether it is (or
+  // leads to) a regular file; a link that leads nowhere counts as one.
+  static bool describe_entry(int folder, const std::string& name, DirEntry* entry,
+                             bool* regular) {
+    struct stat st {};
+    bool followed = ::fstatat(folder, name.c_str(), &st, 0) == 0;
+    if (!followed && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     entry->is_dir = S_ISDIR(st.st_mode);
     entry->size = entry->is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
     entry->mtime = static_cast<std::int64_t>(st.st_mtime);
+    if (regular != nullptr) *regular = !followed || S_ISREG(st.st_mode);
     return true;
   }
 
@@ -367,35 +402,50 @@ class PosixFileSystem : public FileSystem {
                 std::vector<LeftOutEntry>* left_out) {
     listed->clear();
     left_out->clear();
-    const Resolved r = resolve(folder);
+    const Resolved r = paths_.resolve(folder);
     if (r.status != FsStatus::ok) return r.status;
     if (!r.exists) return FsStatus::path_not_found;
-    if (!confined(r.host)) return FsStatus::not_allowed;
-    DIR* dir = ::opendir(r.host.c_str());
-    if (dir == nullptr) return FsStatus::path_not_found;
+    const int fd =
+        ::openat(r.folder, r.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      // A folder that is a link is never listed.
+      struct stat st {};
+      return lstat_at(r, &st) && S_ISLNK(st.st_mode) ? FsStatus::not_allowed
+                                                     : FsStatus::path_not_found;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return FsStatus::path_not_found;
+    }
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir)) {
       std::string name = e->d_name;
       if (name != "." && name != "..") names.push_back(std::move(name));
     }
-    ::closedir(dir);
 
-    const bool input_folder = is_input_folder(r.host);
+    const bool input_folder = fold_ascii(r.relative) == kInputFolder;
     if (input_folder) std::sort(names.begin(), names.end(), listing_less);
     std::unordered_map<std::string, std::string> first_by_fold;
     for (auto& name : names) {
       DirEntry entry;
-      if (!describe_entry(r.host + "/" + name, &entry)) continue;
+      bool regular = true;
+      if (!describe_entry(::dirfd(dir), name, &entry, &regular)) continue;
       LeftOutEntry out;
       bool kept = true;
-      if (!windows_name_allowed(name)) {
+      // In the input folder a folder, a FIFO or a device is no text,
+      // whatever its name.
+      if (input_folder && !regular) {
+        out.reason = LeftOutReason::not_regular;
+        kept = false;
+      } else if (!windows_name_allowed(name)) {
         out.reason = LeftOutReason::windows_name;
         kept = false;
       } else if (input_folder && name.size() > kMaxInputNameBytes) {
         out.reason = LeftOutReason::too_long;
         kept = false;
       } else if (input_folder) {
-        const auto [first, inserted] = first_by_fold.emplace(fold(name), name);
+        const auto [first, inserted] = first_by_fold.emplace(fold_ascii(name), name);
         if (!inserted) {
           out.reason = LeftOutReason::case_twin;
           out.twin = first->second;
@@ -411,187 +461,11 @@ class PosixFileSystem : public FileSystem {
         left_out->push_back(std::move(out));
       }
     }
+    ::closedir(dir);
     return FsStatus::ok;
   }
 
-  bool is_input_folder(const std::string& host) {
-    const Resolved input = resolve(kInputFolder);
-    return input.status == FsStatus::ok && input.exists && input.host == host;
-  }
-
-  // For a link whose target does not exist: whether that target lies
-  // outside the working directory.
-  bool link_leads_out(const std::string& host) const {
-    std::error_code error;
-    std::filesystem::path target = std::filesystem::read_symlink(host, error);
-    if (error) return false;
-    if (target.is_relative()) target = std::filesystem::path(host).parent_path() / target;
-    const std::filesystem::path where = std::filesystem::weakly_canonical(target, error);
-    return error || !is_within(where.lexically_normal().string(), root_real_);
-  }
-
-  // True when the host path, with every link followed, stays inside the
-  // working directory.
-  bool confined(const std::string& host) const {
-    struct stat st {};
-    if (::lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) return true;
-    char* real = ::realpath(host.c_str(), nullptr);
-    if (real == nullptr) return false;
-    const bool inside = is_within(real, root_real_);
-    std::free(real);
-    return inside;
-  }
-
-  FolderNames& names_of(const std::string& folder) {
-    struct stat st {};
-    FolderNames& names = folders_[folder];
-    if (::stat(folder.c_str(), &st) != 0) {
-      names = FolderNames{};
-      return names;
-    }
-    if (st.st_mtim.tv_sec == names.mtime.tv_sec && st.st_mtim.tv_nsec == names.mtime.tv_nsec &&
-        names.mtime.tv_sec != 0) {
-      return names;
-    }
-    names.by_fold.clear();
-    names.mtime = st.st_mtim;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-      while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        names.by_fold[fold(name)].push_back(name);
-      }
-      ::closedir(dir);
-    }
-    return names;
-  }
-
-  void refresh_mtime(const std::string& folder, FolderNames& names) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) names.mtime = st.st_mtim;
-  }
-
-  void note_added(const std::string& folder, const std::string& name) {
-    auto it = folders_.find(folder);
-    if (it == folders_.end()) return;
-    auto& list = it->second.by_fold[fold(name)];
-    for (const auto& n : list) {
-      if (n == name) return;
-    }
-    list.push_back(name);
-    refresh_mtime(folder, it->second);
-  }
-
-  void note_removed(const std::string& folder, const std::string& name) {
-    auto it = folders_.find(folder);
-    if (it == folders_.end()) return;
-    auto found = it->second.by_fold.find(fold(name));
-    if (found != it->second.by_fold.end()) {
-      auto& list = found->second;
-      for (auto n = list.begin(); n != list.end(); ++n) {
-        if (*n == name) {
-          list.erase(n);
-          break;
-        }
-      }
-      if (list.empty()) it->second.by_fold.erase(found);
-    }
-    refresh_mtime(folder, it->second);
-  }
-
-  // The name on disk that a component names in a folder: the exact name
-  // when present, else the smallest of the names equal ignoring case.
-  std::string match(const std::string& folder, std::string_view component) {
-    FolderNames& names = names_of(folder);
-    auto it = names.by_fold.find(fold(component));
-    if (it == names.by_fold.end() || it->second.empty()) return {};
-    const std::string* best = nullptr;
-    for (const auto& name : it->second) {
-      if (name == component) return name;
-      if (best == nullptr || name < *best) best = &name;
-    }
-    return *best;
-  }
-
-  static std::vector<std::string> split(std::string_view path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-      if (c == '\\' || c == '/') {
-        if (!part.empty()) parts.push_back(std::move(part));
-        part.clear();
-      } else {
-        part += c;
-      }
-    }
-    if (!part.empty()) parts.push_back(std::move(part));
-    return parts;
-  }
-
-  Resolved resolve(std::string_view path) {
-    Resolved r;
-    std::vector<std::string> parts = split(path);
-    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) {
-      // An absolute path must lie inside the working directory, whose own
-      // components are matched ignoring case too.
-      const std::vector<std::string> root_parts = split(root_);
-      if (parts.size() < root_parts.size()) {
-        r.status = FsStatus::not_allowed;
-        return r;
-      }
-      for (std::size_t i = 0; i < root_parts.size(); ++i) {
-        if (fold(parts[i]) != fold(root_parts[i])) {
-          r.status = FsStatus::not_allowed;
-          return r;
-        }
-      }
-      parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(root_parts.size()));
-    }
-    std::vector<std::string> clean;
-    for (auto& part : parts) {
-      if (part == ".") continue;
-      if (part == "..") {
-        r.status = FsStatus::not_allowed;
-        return r;
-      }
-      clean.push_back(std::move(part));
-    }
-    std::string folder = root_;
-    if (clean.empty()) {
-      r.exists = true;
-      r.host = root_;
-      r.parent = root_;
-      return r;
-    }
-    for (std::size_t i = 0; i + 1 < clean.size(); ++i) {
-      const std::string name = match(folder, clean[i]);
-      if (name.empty()) {
-        r.status = FsStatus::path_not_found;
-        return r;
-      }
-      const std::string next = folder + "/" + name;
-      struct stat st {};
-      if (::stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        r.status = FsStatus::path_not_found;
-        return r;
-      }
-      if (!confined(next)) {
-        r.status = FsStatus::not_allowed;
-        return r;
-      }
-      folder = next;
-    }
-    r.parent = folder;
-    const std::string name = match(folder, clean.back());
-    r.exists = !name.empty();
-    r.name = r.exists ? name : clean.back();
-    r.host = folder + "/" + r.name;
-    return r;
-  }
-
-  std::string root_;
-  std::string root_real_;
-  std::unordered_map<std::string, FolderNames> folders_;
+  PathResolver paths_;
 };
 
 class PosixClock : public Clock {
@@ -632,6 +506,14 @@ bool windows_name_allowed(std::string_view name) {
     }
   }
   return true;
+}
+
+std::string fold_ascii(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
 }
 
 std::string environment_value(const char* name) {

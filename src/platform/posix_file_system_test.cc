@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
-
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,22 +15,9 @@
 namespace docbase {
 namespace {
 
+using testing::read_all;
 using testing::TempDir;
-
-std::string read_all(FileSystem& fs, std::string_view path) {
-  auto in = fs.open_read(path);
-  if (!in) return "<missing>";
-  std::string out;
-  char buf[4096];
-  while (std::size_t got = in->read(buf, sizeof buf)) out.append(buf, got);
-  return out;
-}
-
-void write_all(FileSystem& fs, std::string_view path, std::string_view text) {
-  auto out = fs.open_write(path, false);
-  out->write(text);
-  out->close();
-}
+using testing::write_all;
 
 TEST(PosixFileSystem, NamesMatchIgnoringAsciiCaseInEveryComponent) {
   TempDir dir;
@@ -78,17 +67,18 @@ TEST(PosixFileSystem, NothingOutsideTheWorkingDirectoryIsReachable) {
   EXPECT_EQ(read_all(*fs, outside.path() + "/secret.txt"), "<missing>");
   EXPECT_EQ(fs->remove_file("..\\secret.txt"), FsStatus::not_allowed);
   EXPECT_THROW(fs->open_write("..\\x.txt", false), WriteFailure);
-  // A link that points out is neither followed for reading nor writing;
-  // deleting it removes the link only.
+  // A link that points out is not followed for reading, and a folder that
+  // is a link is never passed through; deleting a link removes the link.
   ASSERT_EQ(::symlink((outside.path() + "/secret.txt").c_str(), (dir.path() + "/link.txt").c_str()), 0);
   ASSERT_EQ(::symlink(outside.path().c_str(), (dir.path() + "/out").c_str()), 0);
   EXPECT_EQ(read_all(*fs, "link.txt"), "<missing>");
-  EXPECT_THROW(fs->open_write("link.txt", false), WriteFailure);
   EXPECT_EQ(read_all(*fs, "out\\secret.txt"), "<missing>");
   EXPECT_NE(fs->remove_file("out\\secret.txt"), FsStatus::ok);
-  EXPECT_NE(fs->copy_file("link.txt", "copy.txt"), FsStatus::ok);
+  EXPECT_THROW(fs->open_write("out\\new.txt", false), WriteFailure);
+  EXPECT_EQ(fs->copy_file("link.txt", "copy.txt"), FsStatus::not_allowed);
   EXPECT_EQ(fs->remove_file("link.txt"), FsStatus::ok);
   EXPECT_EQ(outside.read("secret.txt"), "s");
+  EXPECT_EQ(outside.names(), std::vector<std::string>{"secret.txt"});
 }
 
 TEST(PosixFileSystem, ListingHidesNamesWindowsCannotHold) {
@@ -124,9 +114,10 @@ std::vector<std::string> left_out_names(FileSystem& fs, std::string_view folder)
   EXPECT_EQ(fs.list_left_out(folder, &entries), FsStatus::ok) << folder;
   std::vector<std::string> out;
   for (const auto& e : entries) {
-    const char* reason = e.reason == LeftOutReason::windows_name ? "windows"
-                         : e.reason == LeftOutReason::too_long   ? "long"
-                                                                 : "twin of ";
+    const char* reason = e.reason == LeftOutReason::windows_name  ? "windows"
+                         : e.reason == LeftOutReason::too_long    ? "long"
+                         : e.reason == LeftOutReason::not_regular ? "not regular"
+                                                                  : "twin of ";
     out.push_back(e.name + ": " + reason + e.twin + (e.is_dir ? " (folder)" : ""));
   }
   return out;
@@ -147,13 +138,13 @@ TEST(PosixFileSystem, InputFolderLeavesOutLongNamesAndCaseTwins) {
   auto fs = make_posix_file_system(dir.path());
 
   // In listing order CASENAME.TXT comes first, so it is the one listed;
-  // the file Ok.txt comes before the folder ok.txt.
+  // the folder ok.txt is no text at all.
   EXPECT_EQ(listed_names(*fs, "txt_in"),
             (std::vector<std::string>{"CASENAME.TXT", "Ok.txt", longest + ".txt"}));
   EXPECT_EQ(left_out_names(*fs, "TXT_IN"),
             (std::vector<std::string>{"a?b.txt: windows", "CaseName.txt: twin of CASENAME.TXT",
                                       "casename.txt: twin of CASENAME.TXT",
-                                      too_long + ".txt: long", "ok.txt: twin of Ok.txt (folder)"}));
+                                      too_long + ".txt: long", "ok.txt: not regular (folder)"}));
   EXPECT_EQ(listed_names(*fs, dir.path() + "/TXT_IN"), listed_names(*fs, "txt_in"));
 
   // Elsewhere only the names Windows cannot hold are left out.
@@ -184,22 +175,24 @@ TEST(PosixFileSystem, FolderStateTellsWhyAFolderCannotServe) {
   link("plain_file", "file_link");
   auto fs = make_posix_file_system(dir.path());
 
+  // A link is a link wherever it points.
   const std::pair<const char*, FolderState> cases[] = {
       {"real", FolderState::usable},
       {"REAL", FolderState::usable},
-      {"inner_link", FolderState::usable},
-      {"absolute_inner_link", FolderState::usable},
       {"missing", FolderState::missing},
       {"real\\missing", FolderState::missing},
       {"plain_file", FolderState::not_a_folder},
-      {"file_link", FolderState::not_a_folder},
-      {"dangling_in", FolderState::not_a_folder},
-      {"htm_out", FolderState::points_out},
-      {"relative_out", FolderState::points_out},
-      {"file_out", FolderState::points_out},
-      {"dangling_out", FolderState::points_out},
-      {"htm_out\\sub", FolderState::points_out},
-      {"..", FolderState::points_out},
+      {"inner_link", FolderState::link},
+      {"absolute_inner_link", FolderState::link},
+      {"file_link", FolderState::link},
+      {"dangling_in", FolderState::link},
+      {"htm_out", FolderState::link},
+      {"relative_out", FolderState::link},
+      {"file_out", FolderState::link},
+      {"dangling_out", FolderState::link},
+      {"htm_out\\sub", FolderState::link},
+      {"inner_link\\sub", FolderState::link},
+      {"..", FolderState::denied},
   };
   for (const auto& [path, state] : cases) {
     EXPECT_EQ(fs->folder_state(path, true), state) << path;
@@ -228,21 +221,37 @@ TEST(PosixFileSystem, OnlyAMissingFolderMakesAWriteFailQuietly) {
   TempDir outside(false);
   TempDir dir;
   dir.make_dir("dir_01.txt");
-  ASSERT_EQ(::symlink((outside.path() + "/x.txt").c_str(), (dir.path() + "/out.txt").c_str()), 0);
+  dir.make_dir("folder");
+  ASSERT_EQ(::symlink("folder", (dir.path() + "/linked").c_str()), 0);
   dir.write("a.txt", "a");
   auto fs = make_posix_file_system(dir.path());
   FsStatus status = FsStatus::ok;
   EXPECT_EQ(fs->try_open_write("nofolder\\x.txt", false, &status), nullptr);
   EXPECT_EQ(status, FsStatus::path_not_found);
   EXPECT_EQ(fs->copy_file("a.txt", "nofolder\\a.txt"), FsStatus::path_not_found);
-  // A link that points out, or a folder, where the file should be: it
-  // cannot be created.
-  EXPECT_THROW(fs->try_open_write("out.txt", false, &status), WriteFailure);
-  EXPECT_THROW(fs->copy_file("a.txt", "OUT.TXT"), WriteFailure);
-  EXPECT_THROW(fs->try_open_write("dir_01.txt", false, &status), WriteFailure);
-  EXPECT_THROW(fs->copy_file("a.txt", "dir_01.txt"), WriteFailure);
-  EXPECT_THROW(fs->try_open_write("..\\x.txt", false, &status), WriteFailure);
-  EXPECT_FALSE(outside.exists("x.txt"));
+  // A folder where the file should be, a path through a link or out of the
+  // working directory: the file cannot be written, and the reason says so.
+  auto reason = [](auto write) -> std::string {
+    try {
+      write();
+    } catch (const WriteFailure& failure) {
+      return failure.path() + ": " + failure.what();
+    }
+    return "written";
+  };
+  EXPECT_EQ(reason([&] { fs->try_open_write("dir_01.txt", false, &status); }),
+            "dir_01.txt: Is a directory");
+  EXPECT_EQ(reason([&] { fs->try_open_write("DIR_01.TXT", true, &status); }),
+            "DIR_01.TXT: Is a directory");
+  EXPECT_EQ(reason([&] { fs->copy_file("a.txt", "dir_01.txt"); }), "dir_01.txt: Is a directory");
+  EXPECT_EQ(reason([&] { fs->try_open_write("linked\\x.txt", false, &status); }),
+            "linked\\x.txt: Access is denied.");
+  EXPECT_EQ(reason([&] { fs->copy_file("a.txt", "linked\\a.txt"); }),
+            "linked\\a.txt: Access is denied.");
+  EXPECT_EQ(reason([&] { fs->try_open_write("..\\x.txt", false, &status); }),
+            "..\\x.txt: Access is denied.");
+  EXPECT_EQ(dir.names("folder"), std::vector<std::string>{});
+  EXPECT_EQ(outside.names(), std::vector<std::string>{});
 }
 
 TEST(PosixFileSystem, FolderAndFileOperationsReportTheirFailures) {
@@ -287,6 +296,181 @@ TEST(PosixFileSystem, ReadingStopsAtTheSizeTheFileHadWhenOpened) {
   char buf[16];
   while (std::size_t n = in->read(buf, sizeof buf)) got.append(buf, n);
   EXPECT_EQ(got, "abc");
+}
+
+// Whatever entry bears a name the program writes (a link to a file
+// outside or inside, a file that shares its data with a file outside or in
+// txt_in), writing makes a new file there: the other file keeps its bytes.
+// Appending continues the bytes that are the entry's own: a shared file's,
+// none of a link's.
+TEST(PosixFileSystem, WritingReplacesLinksAndSharedFilesAndNeverWritesIntoThem) {
+  struct Entry {
+    const char* kind;
+    std::string target;  // the file the entry leads to or shares, relative to its folder
+    bool hard;
+    const char* appended_to;  // what an append continues
+  };
+  const Entry entries[] = {
+      {"link out", "outside", false, ""},
+      {"link in", "txt_in/a.txt", false, ""},
+      {"hard link out", "outside", true, "kept"},
+      {"hard link in", "txt_in/a.txt", true, "kept"},
+  };
+  enum Write { create, append, copy };
+  for (const auto& entry : entries) {
+    for (const Write write : {create, append, copy}) {
+      SCOPED_TRACE(std::string(entry.kind) + " written by " +
+                   (write == create ? "create" : write == append ? "append" : "copy"));
+      TempDir outside(false);
+      outside.write("precious.txt", "kept");
+      TempDir dir;
+      dir.write("txt_in/a.txt", "kept");
+      dir.write("source.txt", "copied");
+      const std::string target = std::string(entry.target) == "outside"
+                                     ? outside.path() + "/precious.txt"
+                                     : dir.path() + "/" + entry.target;
+      const std::string name = dir.path() + "/dir_01.txt";
+      ASSERT_EQ(entry.hard ? ::link(target.c_str(), name.c_str())
+                           : ::symlink(target.c_str(), name.c_str()),
+                0);
+      auto fs = make_posix_file_system(dir.path());
+      std::string expected = "new";
+      if (write == copy) {
+        ASSERT_EQ(fs->copy_file("source.txt", "DIR_01.TXT"), FsStatus::ok);
+        expected = "copied";
+      } else {
+        auto out = fs->open_write("dir_01.txt", write == append);
+        out->write("new");
+        out->close();
+        if (write == append) expected = entry.appended_to + expected;
+      }
+      EXPECT_EQ(outside.read("precious.txt"), "kept");
+      EXPECT_EQ(dir.read("txt_in/a.txt"), "kept");
+      struct stat st {};
+      ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_nlink, 1u);
+      EXPECT_EQ(dir.read("dir_01.txt"), expected);
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"dir_01.txt", "source.txt", "txt_in"}));
+    }
+  }
+}
+
+// A folder that is a link is never passed through, wherever it points:
+// nothing in the folder it leads to is read, written, listed or deleted.
+TEST(PosixFileSystem, FoldersThatAreLinksAreNeverPassedThrough) {
+  TempDir dir;
+  dir.write("txt_in/a.txt", "text");
+  ASSERT_EQ(::symlink("txt_in", (dir.path() + "/htm_wrk").c_str()), 0);
+  auto fs = make_posix_file_system(dir.path());
+  std::vector<DirEntry> entries;
+  EXPECT_EQ(fs->list("htm_wrk", &entries), FsStatus::not_allowed);
+  EXPECT_EQ(fs->list(dir.path() + "/htm_wrk", &entries), FsStatus::not_allowed);
+  EXPECT_EQ(read_all(*fs, "htm_wrk\\a.txt"), "<missing>");
+  EXPECT_EQ(fs->remove_file("htm_wrk\\a.txt"), FsStatus::not_allowed);
+  EXPECT_EQ(fs->remove_file(dir.path() + "/htm_wrk/a.txt"), FsStatus::not_allowed);
+  EXPECT_EQ(fs->rename("htm_wrk\\a.txt", "b.txt"), FsStatus::not_allowed);
+  EXPECT_EQ(fs->copy_file("htm_wrk\\a.txt", "b.txt"), FsStatus::not_allowed);
+  EXPECT_THROW(fs->open_write("htm_wrk\\a.txt", false), WriteFailure);
+  EXPECT_THROW(fs->copy_file("txt_in\\a.txt", "htm_wrk\\c.txt"), WriteFailure);
+  EXPECT_EQ(fs->link_file("txt_in\\a.txt", "htm_wrk\\d.txt"), FsStatus::not_allowed);
+  EXPECT_EQ(fs->make_dir("htm_wrk\\sub"), FsStatus::not_allowed);
+  EXPECT_EQ(dir.names("txt_in"), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(dir.read("txt_in/a.txt"), "text");
+  // The link itself goes like a file.
+  EXPECT_EQ(fs->remove_file("htm_wrk"), FsStatus::ok);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"txt_in"});
+}
+
+// Only regular files are texts: a folder, a FIFO or a socket named *.txt
+// in txt_in is left out of its listing, and opening one never waits.
+TEST(PosixFileSystem, OnlyRegularFilesAreTextsAndOpeningNeverWaits) {
+  TempDir dir;
+  dir.write("txt_in/a.txt", "text");
+  dir.make_dir("txt_in/folder.txt");
+  ASSERT_EQ(::mkfifo((dir.path() + "/txt_in/fifo.txt").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("fifo.txt", (dir.path() + "/txt_in/to_fifo.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir.path() + "/out_null.txt").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir.path() + "/txt_in/socket.txt";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+  auto fs = make_posix_file_system(dir.path());
+
+  EXPECT_EQ(listed_names(*fs, "txt_in"), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(left_out_names(*fs, "txt_in"),
+            (std::vector<std::string>{"fifo.txt: not regular", "folder.txt: not regular (folder)",
+                                      "socket.txt: not regular", "to_fifo.txt: not regular"}));
+  // Elsewhere they are listed, as any entry.
+  EXPECT_EQ(listed_names(*fs, ""), (std::vector<std::string>{"out_null.txt", "txt_in"}));
+  for (const char* path : {"txt_in\\fifo.txt", "txt_in\\to_fifo.txt", "txt_in\\socket.txt",
+                           "txt_in\\folder.txt"}) {
+    EXPECT_EQ(read_all(*fs, path), "<missing>") << path;
+    EXPECT_EQ(fs->copy_file(path, "copy.txt"), FsStatus::not_allowed) << path;
+  }
+  // Written, the FIFO gives way to a new file without waiting for a reader.
+  auto out = fs->open_write("out_null.txt", true);
+  out->write("listing");
+  out->close();
+  EXPECT_EQ(dir.read("out_null.txt"), "listing");
+}
+
+// A file that cannot be read for want of permission says so.
+TEST(PosixFileSystem, ACopyThatIsRefusedSaysSo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TempDir dir;
+  dir.write("closed.txt", "c");
+  ASSERT_EQ(::chmod((dir.path() + "/closed.txt").c_str(), 0), 0);
+  auto fs = make_posix_file_system(dir.path());
+  EXPECT_EQ(fs->copy_file("closed.txt", "copy.txt"), FsStatus::not_allowed);
+  EXPECT_EQ(fs->copy_file("missing.txt", "copy.txt"), FsStatus::file_not_found);
+}
+
+// Every operation goes relative to a descriptor of its folder, so a working
+// directory whose path is longer than the system takes in one call serves
+// like any other.
+TEST(PosixFileSystem, AWorkingDirectoryWithAPathLongerThanTheSystemTakesServes) {
+  TempDir top;
+  std::string path = top.path();
+  int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  const std::string step(200, 'd');
+  while (path.size() <= 4200) {
+    ASSERT_EQ(::mkdirat(folder, step.c_str(), 0755), 0);
+    const int next = ::openat(folder, step.c_str(), O_PATH | O_DIRECTORY);
+    ::close(folder);
+    ASSERT_GE(next, 0);
+    folder = next;
+    path += "/" + step;
+  }
+  ::close(folder);
+  auto fs = make_posix_file_system(path);
+  EXPECT_EQ(fs->make_dir("Txt_Wrk"), FsStatus::ok);
+  write_all(*fs, "txt_wrk\\a.txt", "a");
+  EXPECT_EQ(read_all(*fs, "TXT_WRK\\A.TXT"), "a");
+  EXPECT_EQ(read_all(*fs, path + "/txt_wrk/a.txt"), "a");
+  EXPECT_EQ(fs->copy_file("txt_wrk\\a.txt", "b.txt"), FsStatus::ok);
+  EXPECT_EQ(fs->rename("b.txt", "c.txt"), FsStatus::ok);
+  EXPECT_EQ(listed_names(*fs, ""), (std::vector<std::string>{"Txt_Wrk", "c.txt"}));
+  EXPECT_EQ(fs->folder_state("txt_wrk", true), FolderState::usable);
+  EXPECT_EQ(fs->host_path("c.txt"), path + "/c.txt");
+  EXPECT_EQ(fs->remove_file("c.txt"), FsStatus::ok);
+  EXPECT_EQ(fs->remove_file("txt_wrk\\a.txt"), FsStatus::ok);
+  EXPECT_EQ(fs->remove_dir("txt_wrk"), FsStatus::ok);
+  EXPECT_EQ(listed_names(*fs, ""), std::vector<std::string>{});
+  // Let the temporary directory go with paths it can handle.
+  std::filesystem::rename(top.path() + "/" + step, top.path() + "/x");
+  std::string cut = top.path() + "/x";
+  while (std::filesystem::exists(cut + "/" + step)) {
+    std::filesystem::rename(cut + "/" + step, top.path() + "/y");
+    std::filesystem::remove(cut);
+    std::filesystem::rename(top.path() + "/y", top.path() + "/x");
+  }
 }
 
 }  // namespace

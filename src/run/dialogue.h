@@ -25,6 +25,10 @@ void show_installation_notes(RunContext& ctx);
 
 // Step 6: cmd, find, findstr and sort; the first failure stops the run.
 void check_required_tools(RunContext& ctx);
+// Whether the tool checks pass in the working directory as it stands: they
+// are tried in memory, with nothing shown, read from the keyboard or
+// written to disk.
+bool tool_checks_can_pass(FileSystem& fs, Clock& clock, const BuildSettings& settings);
 
 // Step 13: the invoked path, printed again.
 void print_invoked_path(RunContext& ctx);

@@ -112,18 +112,11 @@ std::vector<std::string> TextReader::read_record(std::size_t n) {
 TextWriter::TextWriter(FileSystem& fs, std::string_view path, Mode mode)
     : path_(path), file_(fs.open_write(path, mode == append)) {}
 
-TextWriter::~TextWriter() noexcept(false) {
-  // A failure is never silent; while another exception unwinds, that one
-  // already ends the run.
-  if (file_ == nullptr) return;
-  if (std::uncaught_exceptions() > 0) {
-    try {
-      close();
-    } catch (...) {
-    }
-    return;
+TextWriter::~TextWriter() {
+  try {
+    close();
+  } catch (...) {
   }
-  close();
 }
 
 void TextWriter::flush() {

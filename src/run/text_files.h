@@ -49,12 +49,15 @@ class TextReader {
 };
 
 // Writes lines and records. The file is created (or emptied), or opened for
-// appending. Failures throw WriteFailure.
+// appending. Failures throw WriteFailure; the writer must be closed with
+// close(), which reports a failure of the last writes.
 class TextWriter {
  public:
   enum Mode { create, append };
   TextWriter(FileSystem& fs, std::string_view path, Mode mode = create);
-  ~TextWriter() noexcept(false);
+  // Closes a writer that was not closed (a path that unwinds) without a
+  // word: a destructor must not throw.
+  ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 

@@ -2,6 +2,7 @@
 // each, with commands whose output is known, before any input is touched.
 #include <string>
 
+#include "platform/held_file_system.h"
 #include "run/dialogue.h"
 #include "run/file_names.h"
 #include "run/prompts.h"
@@ -42,7 +43,35 @@ void list_working_directory_afresh(RunContext& ctx) {
   ctx.shell.dir("", Redirect::to(names::kToolListing));
 }
 
+// Shows nothing; its input has ended, so a stop prompt ends at once.
+class QuietConsole : public Console {
+ public:
+  void write(std::string_view) override {}
+  void write_error(std::string_view) override {}
+  void clear() override {}
+  int width() override { return 80; }
+  KeyPoll poll_key() override { return KeyPoll{KeyPoll::end_of_input, {}}; }
+  void pause() override {}
+  std::optional<std::string> read_line() override { return std::nullopt; }
+  bool input_is_terminal() override { return false; }
+};
+
 }  // namespace
+
+bool tool_checks_can_pass(FileSystem& fs, Clock& clock, const BuildSettings& settings) {
+  HeldFileSystem scratch(fs);  // never committed
+  QuietConsole quiet;
+  Env env{scratch, quiet, clock};
+  RunContext ctx(env, settings);
+  try {
+    check_required_tools(ctx);
+    return true;
+  } catch (const ProgramExit&) {
+    return false;
+  } catch (const WriteFailure&) {
+    return false;
+  }
+}
 
 void check_required_tools(RunContext& ctx) {
   Screen& screen = ctx.screen;

@@ -81,5 +81,23 @@ TEST(RequiredTools, StaleCheckFilesDoNotPassTheFindCheck) {
   EXPECT_FALSE(t.dir.exists("check_07.txt"));
 }
 
+// The trial decides, before the dialogue, whether a run may write in the
+// working directory: it shows nothing, takes no key and writes nothing.
+TEST(RequiredTools, TheTrialInMemoryTellsWhetherTheChecksCanPass) {
+  for (const bool with_program : {true, false}) {
+    SCOPED_TRACE(with_program ? "with the program" : "without it");
+    TestEnv t;
+    if (with_program) t.dir.write("www.example.com.exe", "program");
+    t.dir.write("check_01.txt", "kept");
+    t.dir.write("check_x.txt", "kept");
+    const auto names = t.dir.names();
+    EXPECT_EQ(tool_checks_can_pass(*t.fs, t.clock, testing::test_build_settings()), with_program);
+    EXPECT_EQ(t.dir.names(), names);
+    EXPECT_EQ(t.dir.read("check_01.txt"), "kept");
+    EXPECT_EQ(t.console.out + t.console.err, "");
+    EXPECT_EQ(t.console.polls, 0);
+  }
+}
+
 }  // namespace
 }  // namespace docbase

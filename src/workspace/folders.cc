@@ -39,7 +39,7 @@ std::string_view unusable_reason(FolderState state) {
   switch (state) {
     case FolderState::missing: return "it cannot be created";
     case FolderState::not_a_folder: return "it is not a folder";
-    case FolderState::points_out: return "it is a link that points out of the working directory";
+    case FolderState::link: return "it is a link";
     case FolderState::denied: return "permission denied";
     case FolderState::usable: break;
   }
@@ -81,8 +81,8 @@ void require_usable_folder(RunContext& ctx, std::string_view folder, FolderUse u
   // The name as it stands in the working directory, in its own letter case.
   const auto entry = ctx.fs.stat(folder);
   const std::string name = entry ? entry->name : std::string(folder);
-  ctx.env.console.write("cannot use folder " + name + ": " +
-                        std::string(unusable_reason(state)) + "\n");
+  ctx.env.console.write_error("cannot use folder " + name + ": " +
+                              std::string(unusable_reason(state)) + "\n");
   throw ProgramExit{1};
 }
 

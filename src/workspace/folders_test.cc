@@ -159,7 +159,14 @@ TEST(FolderStopTest, FolderThatCannotBeCreatedStopsTheRun) {
     RunContext ctx(env, testing::test_build_settings());
     t.console.keys = {"x"};
     EXPECT_EQ(exit_status_of([&] { c.stage(ctx); }), 1) << c.refused;
-    EXPECT_EQ(t.console.out, c.expected_out) << c.refused;
+    // The screens of the stops on standard output; the one-line stops end
+    // standard error, after the refused commands' messages.
+    if (c.waits_for_a_key) {
+      EXPECT_EQ(t.console.out, c.expected_out) << c.refused;
+    } else {
+      EXPECT_EQ(t.console.out, "") << c.refused;
+      EXPECT_TRUE(t.console.err.ends_with(c.expected_out)) << c.refused << ": " << t.console.err;
+    }
     EXPECT_EQ(t.console.keys.empty(), c.waits_for_a_key) << c.refused;
   }
 }
@@ -201,12 +208,26 @@ TEST(FolderStopTest, FolderThatCannotServeStopsAtOnce) {
        [](const auto& dir, const auto& name, const auto& outside) {
          ASSERT_EQ(::symlink(outside.c_str(), (dir.path() + "/" + name).c_str()), 0);
        },
-       "it is a link that points out of the working directory"},
+       "it is a link"},
       {"dangling link out",
        [](const auto& dir, const auto& name, const auto& outside) {
          ASSERT_EQ(::symlink((outside + "/gone").c_str(), (dir.path() + "/" + name).c_str()), 0);
        },
-       "it is a link that points out of the working directory"},
+       "it is a link"},
+      // A link that stays inside is no better: through it the run would
+      // empty the folder it leads to, txt_in among them.
+      {"link to txt_in",
+       [](const auto& dir, const auto& name, const auto&) {
+         dir.write("txt_in/a.txt", "text");
+         if (lower(name) != "txt_in") {
+           ASSERT_EQ(::symlink("txt_in", (dir.path() + "/" + name).c_str()), 0);
+         } else {
+           dir.make_dir("real_in");
+           ASSERT_EQ(::rename((dir.path() + "/txt_in").c_str(), (dir.path() + "/real_in/txt_in").c_str()), 0);
+           ASSERT_EQ(::symlink("real_in/txt_in", (dir.path() + "/" + name).c_str()), 0);
+         }
+       },
+       "it is a link"},
   };
   for (const auto& use : kFolderUses) {
     for (const auto& obstacle : obstacles) {
@@ -219,9 +240,12 @@ TEST(FolderStopTest, FolderThatCannotServeStopsAtOnce) {
         if (std::string(use.folder) != "txt_in") t.dir.write("txt_in/a.txt", "text");
         obstacle.place(t.dir, name, outside.path());
         EXPECT_EQ(exit_status_of([&] { use.stages(t.ctx); }), 1);
-        EXPECT_EQ(t.console.out, "cannot use folder " + name + ": " + obstacle.reason + "\n");
-        EXPECT_EQ(t.console.err, "");
+        EXPECT_EQ(t.console.err, "cannot use folder " + name + ": " + obstacle.reason + "\n");
+        EXPECT_EQ(t.console.out, "");
         EXPECT_EQ(outside.names(), std::vector<std::string>{"sentinel.txt"});
+        if (t.dir.exists("txt_in/a.txt")) {
+          EXPECT_EQ(t.dir.read("txt_in/a.txt"), "text");
+        }
       }
     }
   }
@@ -254,19 +278,8 @@ TEST(FolderStopTest, FolderWithoutPermissionStopsAtOnce) {
     Env env{fs, t.console, t.clock};
     RunContext ctx(env, testing::test_build_settings());
     EXPECT_EQ(exit_status_of([&] { use.stages(ctx); }), 1);
-    EXPECT_EQ(t.console.out, "cannot use folder " + std::string(use.folder) + ": permission denied\n");
+    EXPECT_EQ(t.console.err, "cannot use folder " + std::string(use.folder) + ": permission denied\n");
   }
-}
-
-// A link that stays inside the working directory is a folder like any other.
-TEST(FolderStopTest, LinkInsideTheWorkingDirectoryServes) {
-  TestEnv t;
-  t.dir.make_dir("real_wrk");
-  ASSERT_EQ(::symlink("real_wrk", (t.dir.path() + "/TXT_WRK").c_str()), 0);
-  t.dir.write("real_wrk/old.txt", "old");
-  prepare_work_folders(t.ctx);
-  EXPECT_EQ(t.dir.names("real_wrk"), std::vector<std::string>{});
-  EXPECT_EQ(t.console.out, "");
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ std::string left_out_reason(const LeftOutEntry& entry) {
       return "its name is longer than " + std::to_string(kMaxInputNameBytes) + " bytes";
     case LeftOutReason::case_twin:
       return "its name differs from " + printable(entry.twin) + " only in letter case";
+    case LeftOutReason::not_regular:
+      return "it is not a regular file";
   }
   return {};
 }
@@ -95,7 +97,7 @@ void name_left_out_inputs(RunContext& ctx) {
   std::vector<LeftOutEntry> left_out;
   if (ctx.fs.list_left_out(kInputFolder, &left_out) != FsStatus::ok) return;
   for (const auto& entry : left_out) {
-    if (entry.is_dir || !wildcard_match("*.txt", entry.name)) continue;
+    if (!wildcard_match("*.txt", entry.name)) continue;
     ctx.env.console.write_error(std::string(kInputFolder) + "\\" + printable(entry.name) +
                                 " is left out: " + left_out_reason(entry) + "\n");
   }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -215,6 +216,9 @@ TEST(InputDiscoveryTest, NamesEveryTextTheListingsLeaveOut) {
   t.dir.write("txt_in/" + too_long, "long\r\n");
   t.dir.write("txt_in/" + longest, "longest\r\n");
   t.dir.make_dir("txt_in/folder?.txt");
+  t.dir.make_dir("txt_in/y.txt");
+  t.dir.make_dir("txt_in/sub");
+  ASSERT_EQ(::mkfifo((t.dir.path() + "/txt_in/fifo.txt").c_str(), 0644), 0);
   discover_input(t.ctx);
 
   const std::string windows = " is left out: its name holds a byte below 32 or one of "
@@ -224,9 +228,12 @@ TEST(InputDiscoveryTest, NamesEveryTextTheListingsLeaveOut) {
                 "txt_in\\casename.txt is left out: its name differs from CaseName.txt only in "
                 "letter case\n"
                 "txt_in\\ctl\\x01\\x1B.txt" + windows +
+                "txt_in\\fifo.txt is left out: it is not a regular file\n"
+                "txt_in\\folder?.txt is left out: it is not a regular file\n"
                 "txt_in\\" + too_long + " is left out: its name is longer than 240 bytes\n" +
                 "txt_in\\pipe|.TXT" + windows + "txt_in\\q\"uote.txt" + windows +
-                "txt_in\\star*.txt" + windows + "txt_in\\what?.txt" + windows);
+                "txt_in\\star*.txt" + windows + "txt_in\\what?.txt" + windows +
+                "txt_in\\y.txt is left out: it is not a regular file\n");
   EXPECT_EQ(t.dir.read("txt_file.txt"), crlf({"a.txt", "CaseName.txt", longest}));
   EXPECT_EQ(t.console.out, "");
 

@@ -20,9 +20,9 @@ bool folder_in_full_listing(RunContext& ctx, std::string_view listing_file,
 // there, or writes in it and needs it there.
 enum class FolderUse { read, write, write_existing };
 
-// Stops the run at once, with exit status 1 and one line naming the folder
-// and why, when the folder cannot serve: a file or a link in its place, a
-// link that points out of the working directory, no permission; and, for
+// Stops the run at once, with exit status 1 and one line on standard error
+// naming the folder and why, when the folder cannot serve: a file in its
+// place, a link (wherever it points), no permission; and, for
 // write_existing, when it is missing.
 void require_usable_folder(RunContext& ctx, std::string_view folder, FolderUse use);
 

@@ -155,9 +155,15 @@ void expect_inputs_untouched(const RunDirectory& run, const std::map<std::string
 }
 
 // Installs the program and the fixture's texts, and runs the whole job.
+// staged: another build of the program to run in its place, if any.
 RunResult run_fixture(const RunDirectory& run, const std::map<std::string, std::string>& inputs,
-                      std::map<std::string, fs::file_time_type>* times) {
-  run.install_program();
+                      std::map<std::string, fs::file_time_type>* times,
+                      const char* staged = nullptr) {
+  if (staged != nullptr) {
+    run.link_program_from(staged);
+  } else {
+    run.install_program();
+  }
   for (const auto& [name, contents] : inputs) run.add_input(name, contents);
   for (const auto& [name, contents] : inputs) {
     (*times)[name] = fs::last_write_time(fs::path(run.path()) / "txt_in" / name);
@@ -203,6 +209,8 @@ TEST_P(DocumentBase, PublishesTheHandDerivedPagesAndCleansUp) {
 // A budget of one KiB makes every sort and spool of the word index and the
 // pages go through temporary files: the published base, the console and
 // what the run leaves behind are those of a run that keeps all in memory.
+// The program takes no budget below 4 MiB, so the spilling run is made by
+// its test build, which differs in that floor only.
 TEST_P(DocumentBase, ARunThatSpillsToTemporaryFilesGivesTheSameBase) {
   const FixtureCase& c = GetParam();
   const auto inputs = fixture_inputs(c.name);
@@ -213,7 +221,9 @@ TEST_P(DocumentBase, ARunThatSpillsToTemporaryFilesGivesTheSameBase) {
   const auto run_with_budget = [&inputs](const RunDirectory& run, const char* budget) {
     if (budget != nullptr) ::setenv("DOCBASE_MEMORY_BUDGET", budget, 1);
     std::map<std::string, fs::file_time_type> times;
-    Outcome outcome{run_fixture(run, inputs, &times), {}};
+    Outcome outcome{run_fixture(run, inputs, &times,
+                                budget != nullptr ? DOCBASE_SMALL_BUDGET_PROGRAM_PATH : nullptr),
+                    {}};
     ::unsetenv("DOCBASE_MEMORY_BUDGET");
     // The console names the working directory, which differs.
     for (std::string* text : {&outcome.result.out, &outcome.result.err}) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -74,15 +75,41 @@ struct KillPoint {
   std::chrono::milliseconds delay{0};
 };
 
-// Runs exec_path with argv[0] = argv0 in directory dir, in a session of its
-// own (so with no controlling terminal), standard input fed from input and
-// then closed, standard output and error collected. A run that outlasts
-// limit is killed, and so is one that reaches the kill point.
-inline RunResult run_process(const std::string& dir, const std::string& exec_path,
-                             const std::string& argv0, const std::string& input,
-                             std::chrono::milliseconds limit = std::chrono::seconds(120),
-                             const KillPoint* kill_point = nullptr) {
-  detail::IgnoreSigpipe ignore_sigpipe;
+// How a run's process starts, beyond its directory and input.
+struct ChildSetup {
+  // Standard descriptors (0, 1, 2) closed when the program starts.
+  std::vector<int> closed;
+  // Started by the superuser: run as the user and group "nobody", so that
+  // permissions bind. The directory must let that user in.
+  bool as_nobody = false;
+};
+
+inline constexpr uid_t kNobody = 65534;
+
+// A started run of the program: its process and the test's ends of its
+// standard input, output and error.
+struct StartedProcess {
+  std::string dir;  // where it runs
+  pid_t pid = -1;
+  int input = -1;
+  int output = -1;
+  int error = -1;
+};
+
+// Starts exec_path with argv[0] = argv0 in directory dir, in a session of
+// its own (so with no controlling terminal). When gate is a descriptor, the
+// child waits until it can read a byte from it before it becomes the
+// program, so that several runs can start at one moment.
+inline StartedProcess start_process(const std::string& dir, const std::string& exec_path,
+                                    const std::string& argv0, const ChildSetup& setup = {},
+                                    int gate = -1) {
+  // A directory whose path is too long for one call is entered one folder
+  // at a time.
+  std::vector<std::string> steps;
+  for (const auto& part : std::filesystem::path(dir)) {
+    if (!part.empty() && part != "/") steps.push_back(part.string());
+  }
+  const bool drop = setup.as_nobody && ::geteuid() == 0;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
       ::pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -97,19 +124,45 @@ inline RunResult run_process(const std::string& dir, const std::string& exec_pat
   if (pid == 0) {
     // Only async-signal-safe calls until exec.
     ::setsid();
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (::chdir(dir.c_str()) != 0) {
+      if (errno != ENAMETOOLONG || ::chdir("/") != 0) ::_exit(126);
+      for (const auto& step : steps) {
+        if (::chdir(step.c_str()) != 0) ::_exit(126);
+      }
+    }
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
+    for (const int fd : setup.closed) ::close(fd);
+    if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(125);
+    }
+    if (gate >= 0) {
+      char byte;
+      while (::read(gate, &byte, 1) < 0 && errno == EINTR) {
+      }
+    }
     ::execv(exec_path.c_str(), argv);
     ::_exit(127);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  int to_child = in_pipe[1];
-  int from_out = out_pipe[0];
-  int from_err = err_pipe[0];
+  return StartedProcess{dir, pid, in_pipe[1], out_pipe[0], err_pipe[0]};
+}
+
+// Feeds input to a started run and then closes its standard input,
+// collects its output and error, and waits for it. A run that outlasts
+// limit is killed, and so is one that reaches the kill point.
+inline RunResult collect(StartedProcess started, const std::string& input,
+                         std::chrono::milliseconds limit = std::chrono::seconds(120),
+                         const KillPoint* kill_point = nullptr) {
+  detail::IgnoreSigpipe ignore_sigpipe;
+  const pid_t pid = started.pid;
+  const std::string& dir = started.dir;
+  int to_child = started.input;
+  int from_out = started.output;
+  int from_err = started.error;
   ::fcntl(to_child, F_SETFL, ::fcntl(to_child, F_GETFL) | O_NONBLOCK);
 
   RunResult result;
@@ -190,6 +243,17 @@ inline RunResult run_process(const std::string& dir, const std::string& exec_pat
   return result;
 }
 
+// Runs exec_path with argv[0] = argv0 in directory dir, standard input fed
+// from input and then closed, standard output and error collected (see
+// start_process and collect).
+inline RunResult run_process(const std::string& dir, const std::string& exec_path,
+                             const std::string& argv0, const std::string& input,
+                             std::chrono::milliseconds limit = std::chrono::seconds(120),
+                             const KillPoint* kill_point = nullptr,
+                             const ChildSetup& setup = {}) {
+  return collect(start_process(dir, exec_path, argv0, setup), input, limit, kill_point);
+}
+
 // A temporary directory for one run of the program, removed afterwards.
 class RunDirectory {
  public:
@@ -227,6 +291,12 @@ class RunDirectory {
                 std::chrono::milliseconds limit = std::chrono::seconds(120)) const {
     const std::string name = program_file_name();
     return run_process(path(), path() + "/" + name, "./" + name, input, limit);
+  }
+  // Runs the installed program with a set-up of its own.
+  RunResult run_with(const std::string& input, const ChildSetup& setup) const {
+    const std::string name = program_file_name();
+    return run_process(path(), path() + "/" + name, "./" + name, input, std::chrono::seconds(120),
+                       nullptr, setup);
   }
   // Runs the installed program and kills it at the kill point.
   RunResult run_until(const std::string& input, const KillPoint& kill) const {

@@ -72,6 +72,21 @@ std::vector<std::string> TempDir::names(const std::string& relative) const {
   return names;
 }
 
+std::string read_all(FileSystem& fs, std::string_view path) {
+  auto in = fs.open_read(path);
+  if (!in) return "<missing>";
+  std::string out;
+  char buf[4096];
+  while (std::size_t got = in->read(buf, sizeof buf)) out.append(buf, got);
+  return out;
+}
+
+void write_all(FileSystem& fs, std::string_view path, std::string_view text, bool append) {
+  auto out = fs.open_write(path, append);
+  out->write(text);
+  out->close();
+}
+
 BuildSettings test_build_settings() {
   return BuildSettings{"www.example.com.cpp", "www.example.org", "http://www.google.com/search?q="};
 }

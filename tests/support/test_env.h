@@ -111,6 +111,12 @@ struct TestEnv {
   RunContext ctx;
 };
 
+// A whole file read through a file system; "<missing>" when it cannot be
+// opened.
+std::string read_all(FileSystem& fs, std::string_view path);
+// A whole file written (or appended) through a file system.
+void write_all(FileSystem& fs, std::string_view path, std::string_view text, bool append = false);
+
 // Test settings: module www.example.com.cpp, info www.example.org, the
 // default search engine.
 BuildSettings test_build_settings();
