@@ -11,26 +11,30 @@
 
 namespace docbase {
 
+void prepare_pages(RunContext& ctx) {
+  ctx.shell.chcp();
+  show_program_identity(ctx);
+  show_terms_of_use(ctx);
+  show_font_advice(ctx);
+  show_installation_notes(ctx);
+  check_required_tools(ctx);
+  discover_input(ctx);
+  reset_htm_in(ctx);
+  count_input_files(ctx);
+  prepare_work_folders(ctx);
+  convert_source_pages(ctx);
+  hand_over_source_pages(ctx);
+  print_invoked_path(ctx);
+  remove_leftovers(ctx);
+  ask_destination_address(ctx);
+  create_output_folders(ctx);
+  set_display_parameters(ctx);
+  write_advertising_page(ctx);
+  prepare_page_list(ctx);
+}
+
 void run_stages(RunContext& ctx) {
-  ctx.shell.chcp();                 // 1
-  show_program_identity(ctx);       // 2
-  show_terms_of_use(ctx);           // 3
-  show_font_advice(ctx);            // 4
-  show_installation_notes(ctx);     // 5
-  check_required_tools(ctx);        // 6
-  discover_input(ctx);              // 7
-  reset_htm_in(ctx);                // 8
-  count_input_files(ctx);           // 9
-  prepare_work_folders(ctx);        // 10
-  convert_source_pages(ctx);        // 11
-  hand_over_source_pages(ctx);      // 12
-  print_invoked_path(ctx);          // 13
-  remove_leftovers(ctx);            // 14
-  ask_destination_address(ctx);     // 15
-  create_output_folders(ctx);       // 16
-  set_display_parameters(ctx);      // 17
-  write_advertising_page(ctx);      // 18
-  prepare_page_list(ctx);           // 19
+  prepare_pages(ctx);
   // From here on the word index flows through memory and a few temporary
   // files within the memory budget.
   {
@@ -45,11 +49,12 @@ void run_stages(RunContext& ctx) {
   publish_and_clean(ctx);           // 27, 28
 }
 
-int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path) {
+int run_with_exit_status(Env& env, const BuildSettings& settings,
+                         const std::string& invoked_path, void (*stages)(RunContext&)) {
   RunContext ctx(env, settings);
   ctx.invoked_path = invoked_path;
   try {
-    run_stages(ctx);
+    stages(ctx);
   } catch (const ProgramExit& exit) {
     return exit.status;
   } catch (const WriteFailure& failure) {
@@ -59,6 +64,11 @@ int run_program(Env& env, const BuildSettings& settings, const std::string& invo
     env.console.write(std::string("internal failure: ") + error.what() + "\n");
     return 1;
   }
+  return 0;  // the stages end the program themselves; a return is a finished run
+}
+
+int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path) {
+  return run_with_exit_status(env, settings, invoked_path, run_stages);
 }
 
 }  // namespace docbase
