@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "reference/pages/pages_test_support.h"
+#include "reference/index/index_test_support.h"
 #include "support/test_env.h"
 
 namespace docbase::reference::testing {
