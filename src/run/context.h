@@ -63,11 +63,6 @@ struct RunContext {
   // across key-word index pages.
   std::int64_t promotion_counter = 0;
 
-  // The on-disk line sort's input and output files, set by each caller. Only
-  // the file-based reference stages the differential test runs use them.
-  std::string sort_input;
-  std::string sort_output;
-
   // One sequence for the whole run; advanced only by the search pages.
   RandomGenerator random;
 };
