@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "reference/index/index_test_support.h"
+#include "run/strings.h"
 #include "support/test_env.h"
 
 namespace docbase::reference {
@@ -119,6 +121,48 @@ TEST(OccurrenceFiles, EachIdGetsTheLinesThatHoldIt) {
   EXPECT_EQ(t.dir.read("id00000000.txt"), own_a + foreign);
   EXPECT_EQ(t.dir.read("id00000004.txt"), foreign + own_b);
   EXPECT_EQ(t.dir.read("id00000009.txt"), "");  // no line holds it
+}
+
+// Lines whose words hold ids in every form: inside other text, followed by
+// more digits, in capitals, with too few digits, two in a row.
+TEST(OccurrenceFiles, TheFilesAreWhatTheStringSearchFindsOnRandomLists) {
+  TestEnv t;
+  std::mt19937 random(17);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto id_of = [](int n) { return "id" + pad_left(n, 8, '0'); };
+  int foreign = 0;
+  for (int round = 0; round < 20; ++round) {
+    WordIdSet ids;
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      const std::string own = id_of(pick(30));
+      ids.insert(own);
+      const std::string other = id_of(pick(30));
+      std::string word = "word";
+      switch (pick(8)) {
+        case 0: word = "x" + other + "y"; break;
+        case 1: word = other + std::to_string(pick(10)); break;
+        case 2: word = "ID" + other.substr(2); break;
+        case 3: word = other.substr(0, 9); break;
+        case 4: word = other + other; break;
+        case 5: word = "page_0" + std::to_string(pick(9)) + ".htm"; break;
+        default: break;
+      }
+      text += line_of("page_0" + std::to_string(1 + pick(4)) + ".htm", word, own);
+    }
+    ids.insert(id_of(99));  // in no line
+    t.dir.write("wrd_03.txt", text);
+    write_occurrence_files(*t.fs, ids);
+    for (const std::string& id : ids) {
+      t.ctx.shell.findstr(id, "wrd_03.txt", false, Redirect::to("found.txt"));
+      const std::string expected = t.dir.read("found.txt");
+      ASSERT_EQ(t.dir.read(occurrence_file(id)), expected) << id << " round " << round;
+      for (const std::string& line : testing::file_lines(*t.fs, "found.txt")) {
+        if (!line.ends_with(",\"" + id + "\"")) ++foreign;
+      }
+    }
+  }
+  EXPECT_GT(foreign, 100);  // lines of other words whose text holds the id
 }
 
 }  // namespace
