@@ -1,4 +1,5 @@
-// The quoted-field reader and the record writer.
+// The quoted-field reader and the record writer of the reference's
+// file-based stages, the oracle of the differential test.
 //
 // Any bytes, read field by field, give the fields that the field rules give
 // when applied to the whole text at once, however the file arrives in
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/memory_files.h"
+#include "reference/index/record_files.h"
 #include "run/dialogue.h"
 #include "run/text_files.h"
 
@@ -55,7 +57,7 @@ std::vector<std::string> fields_by_the_rules(std::string_view text) {
 }
 
 std::vector<std::string> read_all_fields(MemoryFileSystem& fs, const std::string& path) {
-  TextReader reader(fs, path);
+  reference::RecordReader reader(fs, path);
   std::vector<std::string> fields;
   while (!reader.at_end()) {
     fields.push_back(reader.read_field());
@@ -100,9 +102,9 @@ void check_round_trip(std::string_view data, Pieces pieces) {
   const auto records = records_from(data);
   {
     TextWriter out(fs, "r.txt");
-    for (const auto& record : records) out.write_record(record);
+    for (const auto& record : records) reference::write_record(out, record);
   }
-  TextReader in(fs, "r.txt");
+  reference::RecordReader in(fs, "r.txt");
   for (const auto& record : records) {
     std::size_t k = 0;
     while (k < record.size() && record[k].size() <= kFieldMax) ++k;

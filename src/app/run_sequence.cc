@@ -12,29 +12,33 @@
 
 namespace docbase {
 
-namespace {
+void prepare_pages(RunContext& ctx) {
+  ctx.shell.chcp();
+  show_program_identity(ctx);
+  show_terms_of_use(ctx);
+  show_font_advice(ctx);
+  show_installation_notes(ctx);
+  check_required_tools(ctx);
+  // The checks passed: the directory is the program's own, and the files
+  // held in memory until now go to disk.
+  if (ctx.held_files != nullptr) ctx.held_files->commit();
+  discover_input(ctx);
+  reset_htm_in(ctx);
+  count_input_files(ctx);
+  prepare_work_folders(ctx);
+  convert_source_pages(ctx);
+  hand_over_source_pages(ctx);
+  print_invoked_path(ctx);
+  remove_leftovers(ctx);
+  ask_destination_address(ctx);
+  create_output_folders(ctx);
+  set_display_parameters(ctx);
+  write_advertising_page(ctx);
+  prepare_page_list(ctx);
+}
 
-[[noreturn]] void run_stages(RunContext& ctx, HeldFileSystem& files) {
-  ctx.shell.chcp();                 // 1
-  show_program_identity(ctx);       // 2
-  show_terms_of_use(ctx);           // 3
-  show_font_advice(ctx);            // 4
-  show_installation_notes(ctx);     // 5
-  check_required_tools(ctx);        // 6
-  files.commit();  // the checks passed: the directory is the program's own
-  discover_input(ctx);              // 7
-  reset_htm_in(ctx);                // 8
-  count_input_files(ctx);           // 9
-  prepare_work_folders(ctx);        // 10
-  convert_source_pages(ctx);        // 11
-  hand_over_source_pages(ctx);      // 12
-  print_invoked_path(ctx);          // 13
-  remove_leftovers(ctx);            // 14
-  ask_destination_address(ctx);     // 15
-  create_output_folders(ctx);       // 16
-  set_display_parameters(ctx);      // 17
-  write_advertising_page(ctx);      // 18
-  prepare_page_list(ctx);           // 19
+void run_stages(RunContext& ctx) {
+  prepare_pages(ctx);
   // From here on the word index flows through memory and a few temporary
   // files within the memory budget.
   {
@@ -49,9 +53,8 @@ namespace {
   publish_and_clean(ctx);           // 27, 28
 }
 
-}  // namespace
-
-int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path) {
+int run_with_exit_status(Env& env, const BuildSettings& settings,
+                         const std::string& invoked_path, void (*stages)(RunContext&)) {
   // Started from a directory that does not hold the program, a run stops at
   // its tool checks. Until they pass, its files are held in memory, so that
   // such a stop leaves the directory as it was; where the checks can pass
@@ -65,8 +68,9 @@ int run_program(Env& env, const BuildSettings& settings, const std::string& invo
   Env run_env{files, env.console, env.clock};
   RunContext ctx(run_env, settings);
   ctx.invoked_path = invoked_path;
+  ctx.held_files = &files;
   try {
-    run_stages(ctx, files);
+    stages(ctx);
   } catch (const ProgramExit& exit) {
     return exit.status;
   } catch (const WriteFailure& failure) {
@@ -76,6 +80,11 @@ int run_program(Env& env, const BuildSettings& settings, const std::string& invo
     env.console.write_error(std::string("internal failure: ") + error.what() + "\n");
     return 1;
   }
+  return 0;  // the stages end the program themselves; a return is a finished run
+}
+
+int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path) {
+  return run_with_exit_status(env, settings, invoked_path, run_stages);
 }
 
 }  // namespace docbase

@@ -7,11 +7,7 @@ namespace docbase {
 
 void write_content_list(RunContext& ctx, const std::vector<std::string>& sorted_page_list) {
   TextWriter list(ctx.fs, "files_list.htm");
-  write_page_head(ctx, list, "<title>index of key words</title>");
-  write_intro_lines(list);
-  write_maker_lines(ctx, list);
-  list.write_line("<br><br>");
-  write_date_time_lines(ctx, list);
+  write_index_top(ctx, list);
   list.write_line("<br>");
   for (const std::string& page : sorted_page_list) {
     list.write_line("<a href=\"" + page + "\"><span id = \"" + page + "\" >" + page +

@@ -27,11 +27,7 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
   ctx.screen.line("processed 70%");
 
   TextWriter page(ctx.fs, "index.htm");
-  write_page_head(ctx, page, "<title>index of key words</title>");
-  write_intro_lines(page);
-  write_maker_lines(ctx, page);
-  page.write_line("<br><br>");
-  write_date_time_lines(ctx, page);
+  write_index_top(ctx, page);
   page.write_line("<br><br>");
   page.write_line("Use a combination of two keys (CTRL + F) to search.");
   page.write_line("<br><br>");

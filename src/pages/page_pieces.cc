@@ -83,6 +83,14 @@ void write_date_time_lines(RunContext& ctx, TextWriter& page) {
                   pad_left(now.minute, 2, '0') + ":" + pad_left(now.second, 2, '0') + "<br>");
 }
 
+void write_index_top(RunContext& ctx, TextWriter& page) {
+  write_page_head(ctx, page, "<title>index of key words</title>");
+  write_intro_lines(page);
+  write_maker_lines(ctx, page);
+  page.write_line("<br><br>");
+  write_date_time_lines(ctx, page);
+}
+
 void write_highlight_script(RunContext& ctx, TextWriter& page) {
   const std::string rule = "document.writeln(self.location.hash + \"";
   page.write_line("<script language=\"javascript\">");

@@ -19,6 +19,10 @@ void write_intro_lines(TextWriter& page);
 void write_maker_lines(RunContext& ctx, TextWriter& page);
 // The local date and time, taken once for both lines.
 void write_date_time_lines(RunContext& ctx, TextWriter& page);
+// The top of the content list and the home index: the head titled "index
+// of key words", the intro and maker lines, "<br><br>" and the date and time
+// lines.
+void write_index_top(RunContext& ctx, TextWriter& page);
 
 // The script that styles (and with find_word reveals) the elements whose id
 // is the address fragment.

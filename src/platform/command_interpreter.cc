@@ -750,27 +750,6 @@ void CommandInterpreter::sort(std::string_view input, std::string_view output,
   if (sink) sink->close();
 }
 
-void CommandInterpreter::find_count(std::string_view text, std::string_view file,
-                                    const Redirect& out) {
-  auto sink = open_redirect(fs_, console_, out);
-  if (!sink) return;
-  auto input = fs_.open_read(file);
-  if (!input) {
-    report(console_, "File not found - " + upper_ascii(file));
-    sink->close();
-    return;
-  }
-  LineSource source(std::move(input));
-  std::string line;
-  std::uint64_t count = 0;
-  while (source.next(&line)) {
-    if (contains_text(line, text, false)) ++count;
-  }
-  sink->line("");
-  sink->line("---------- " + upper_ascii(file) + ": " + std::to_string(count));
-  sink->close();
-}
-
 void CommandInterpreter::find_ignore_case(std::string_view text, std::string_view file,
                                           const Redirect& out) {
   auto sink = open_redirect(fs_, console_, out);

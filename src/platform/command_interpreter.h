@@ -74,8 +74,6 @@ class CommandInterpreter {
   // sort input /o output
   void sort(std::string_view input, std::string_view output,
             const Redirect& out = Redirect::console());
-  // find /c "text" file
-  void find_count(std::string_view text, std::string_view file, const Redirect& out);
   // find /i "text" file
   void find_ignore_case(std::string_view text, std::string_view file, const Redirect& out);
   // findstr [/i] "text" file

@@ -429,10 +429,6 @@ TEST_F(Shell, SortOfALargeInputMergesChunksAndLeavesNoTemporaries) {
 }
 
 TEST_F(Shell, FindOutputForms) {
-  t.dir.write("wrd_11_1.txt", "\"id00000012\",\"x\"\nid00000012\r\nID00000012\rother");
-  shell.find_count("id00000012", "wrd_11_1.txt", Redirect::to("wrd_11_1_count.txt"));
-  EXPECT_EQ(t.dir.read("wrd_11_1_count.txt"), "\r\n---------- WRD_11_1.TXT: 2\r\n");
-
   t.dir.write("check_01.txt", "a.EXE here\nnothing\nwww.example.com.exe");
   shell.find_ignore_case(".exe", "check_01.txt", Redirect::to("check_02.txt"));
   EXPECT_EQ(t.dir.read("check_02.txt"),
@@ -451,15 +447,11 @@ TEST_F(Shell, FindOutputForms) {
 }
 
 TEST_F(Shell, FindOnAMissingFile) {
-  shell.find_count("id", "wrd_11_9.txt", Redirect::to("count.txt"));
   shell.find_ignore_case(".exe", "check_01.txt", Redirect::to("check_02.txt"));
   shell.findstr("id", "id.txt", false, Redirect::to("id_out.txt"));
-  EXPECT_EQ(t.dir.read("count.txt"), "");
   EXPECT_EQ(t.dir.read("check_02.txt"), "");
   EXPECT_EQ(t.dir.read("id_out.txt"), "");
-  EXPECT_EQ(t.console.err,
-            "File not found - WRD_11_9.TXT\nFile not found - CHECK_01.TXT\n"
-            "File not found - id.txt\n");
+  EXPECT_EQ(t.console.err, "File not found - CHECK_01.TXT\nFile not found - id.txt\n");
 }
 
 // A file system whose disk is full: files are created, writes fail.

@@ -7,6 +7,7 @@
 
 #include "platform/command_interpreter.h"
 #include "platform/env.h"
+#include "platform/held_file_system.h"
 #include "platform/random.h"
 #include "run/screen.h"
 
@@ -45,6 +46,10 @@ struct RunContext {
   std::string info_address;
   std::string search_engine_url;
   std::string invoked_path;  // argv[0]
+  // The files of a run that may not yet write in its directory, held in
+  // memory until the tool checks find the program there; null when the
+  // run writes to disk from the start.
+  HeldFileSystem* held_files = nullptr;
   std::size_t memory_budget;  // bytes
 
   std::string program_name;
@@ -62,11 +67,6 @@ struct RunContext {
   // Key-word entries written in full since the last promotion block; runs on
   // across key-word index pages.
   std::int64_t promotion_counter = 0;
-
-  // The on-disk line sort's input and output files, set by each caller. Only
-  // the file-based reference stages the differential test runs use them.
-  std::string sort_input;
-  std::string sort_output;
 
   // One sequence for the whole run; advanced only by the search pages.
   RandomGenerator random;

@@ -112,13 +112,6 @@ double text_to_number(std::string_view s) {
   return std::strtod(number.c_str(), nullptr);
 }
 
-std::int64_t text_to_integer(std::string_view s) {
-  const double x = text_to_number(s);
-  if (!(x < 9.2e18)) return INT64_MAX;  // also catches NaN
-  if (x <= -9.2e18) return INT64_MIN;
-  return static_cast<std::int64_t>(std::llround(x));
-}
-
 std::string pad_left(std::int64_t n, int width, char pad) {
   std::string digits = std::to_string(n);
   if (static_cast<int>(digits.size()) >= width) return digits;

@@ -41,8 +41,6 @@ std::string number_to_text(double x);
 // Text to number: leading blanks skipped, optional sign, digits, fraction and
 // exponent (E, e, D or d); 0 when the text does not start with a number.
 double text_to_number(std::string_view s);
-// The nearest integer of text_to_number (halves away from zero).
-std::int64_t text_to_integer(std::string_view s);
 // n right-aligned in width bytes, padded on the left with blanks (or zeros);
 // a longer number is written as its digits alone.
 std::string pad_left(std::int64_t n, int width, char pad = ' ');

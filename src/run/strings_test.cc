@@ -60,9 +60,6 @@ TEST(NumberForms, TextToNumber) {
       {"3e", 3},        {"  -", 0},     {"\t5", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(text_to_number(c.text), c.value) << c.text;
-  EXPECT_EQ(text_to_integer("  9"), 9);
-  EXPECT_EQ(text_to_integer("2.5"), 3);
-  EXPECT_EQ(text_to_integer("1e400"), INT64_MAX);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "run/text_files.h"
 
-#include <algorithm>
 #include <exception>
 
 namespace docbase {
@@ -36,12 +35,6 @@ int TextReader::peek() {
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-int TextReader::get() {
-  const int c = peek();
-  if (c >= 0) ++pos_;
-  return c;
-}
-
 bool TextReader::at_end() { return peek() < 0; }
 
 std::string TextReader::read_line() {
@@ -62,55 +55,8 @@ std::string TextReader::read_line() {
   }
 }
 
-std::string TextReader::read_field() {
-  const auto skip_blanks = [this] {
-    while (peek() == ' ' || peek() == '\t') ++pos_;
-  };
-  skip_blanks();
-  std::string field;
-  const bool quoted = peek() == '"';
-  if (quoted) ++pos_;
-  const char stop = quoted ? '"' : ',';
-  const auto ends_field = [stop](char c) { return c == stop || c == '\r' || c == '\n'; };
-  while (true) {
-    if (pos_ >= buffer_.size() && !fill()) break;
-    const char* begin = buffer_.data() + pos_;
-    const char* end = buffer_.data() + buffer_.size();
-    const std::size_t room = kFieldMax - field.size();
-    const char* limit = begin + std::min(room, static_cast<std::size_t>(end - begin));
-    const char* p = begin;
-    while (p < limit && !ends_field(*p)) ++p;
-    field.append(begin, p);
-    pos_ += static_cast<std::size_t>(p - begin);
-    if (p == limit && field.size() < kFieldMax) continue;  // the buffer ran out
-    // The byte after the field's bytes. A field that has reached the limit
-    // is longer only when another of its bytes follows; then it is cut here
-    // and its rest starts the next field.
-    const int next = p < limit ? static_cast<unsigned char>(*p) : peek();
-    if (next >= 0 && !ends_field(static_cast<char>(next))) return field;
-    if (quoted && next == '"') ++pos_;
-    break;
-  }
-  skip_blanks();
-  const int c = peek();
-  if (c == ',' || c == '\n') {
-    ++pos_;
-  } else if (c == '\r') {
-    ++pos_;
-    if (peek() == '\n') ++pos_;
-  }
-  return field;
-}
-
-std::vector<std::string> TextReader::read_record(std::size_t n) {
-  std::vector<std::string> fields;
-  fields.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) fields.push_back(read_field());
-  return fields;
-}
-
-TextWriter::TextWriter(FileSystem& fs, std::string_view path, Mode mode)
-    : path_(path), file_(fs.open_write(path, mode == append)) {}
+TextWriter::TextWriter(FileSystem& fs, std::string_view path)
+    : path_(path), file_(fs.open_write(path, false)) {}
 
 TextWriter::~TextWriter() {
   try {
@@ -134,26 +80,6 @@ void TextWriter::write_line(std::string_view text) {
   buffer_ += "\r\n";
   if (buffer_.size() >= kWriteChunk) flush();
 }
-
-template <typename Fields>
-void TextWriter::append_record(const Fields& fields) {
-  bool first = true;
-  for (std::string_view field : fields) {
-    if (!first) buffer_ += ',';
-    first = false;
-    buffer_ += '"';
-    buffer_ += field;
-    buffer_ += '"';
-  }
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kWriteChunk) flush();
-}
-
-void TextWriter::write_record(std::initializer_list<std::string_view> fields) {
-  append_record(fields);
-}
-
-void TextWriter::write_record(const std::vector<std::string>& fields) { append_record(fields); }
 
 void TextWriter::close() {
   if (file_ == nullptr) return;

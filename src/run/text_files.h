@@ -1,43 +1,31 @@
-// Line files and quoted-field record files, the form in which every stage
-// hands its data to the next.
-//
-// Lines end in LF, CR LF or a lone CR when read, and in CR LF when written.
-// A record is a line of fields, each in double quotes, separated by commas;
-// nothing inside a field is escaped.
+// Line files: lines end in LF, CR LF or a lone CR when read, and in CR LF
+// when written.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/env.h"
 
 namespace docbase {
 
-// Reads a file line by line and field by field. A file that does not exist
-// (or cannot be read) is at its end at once.
+// Reads a file line by line. A file that does not exist (or cannot be read)
+// is at its end at once.
 class TextReader {
  public:
   TextReader(FileSystem& fs, std::string_view path);
   // Re-opens the file from its start (a rewind).
   void rewind();
-  bool exists() const { return file_ != nullptr; }
   // True once the size the file had when opened has been read.
   bool at_end();
   // The next line, without its line end. Empty at the end of the file.
   std::string read_line();
-  // The next quoted or plain field; empty at the end of the file. A field
-  // longer than 4096 bytes is cut there and the rest starts the next field.
-  std::string read_field();
-  // n fields in a row.
-  std::vector<std::string> read_record(std::size_t n);
   void close() { file_.reset(); }
 
  private:
   int peek();  // next byte or -1 at the end
-  int get();
   bool fill();
 
   FileSystem& fs_;
@@ -48,13 +36,12 @@ class TextReader {
   bool eof_ = false;
 };
 
-// Writes lines and records. The file is created (or emptied), or opened for
-// appending. Failures throw WriteFailure; the writer must be closed with
-// close(), which reports a failure of the last writes.
+// Writes lines into a file it creates (or empties). Failures throw
+// WriteFailure; the writer must be closed with close(), which reports a
+// failure of the last writes.
 class TextWriter {
  public:
-  enum Mode { create, append };
-  TextWriter(FileSystem& fs, std::string_view path, Mode mode = create);
+  TextWriter(FileSystem& fs, std::string_view path);
   // Closes a writer that was not closed (a path that unwinds) without a
   // word: a destructor must not throw.
   ~TextWriter();
@@ -65,23 +52,19 @@ class TextWriter {
   void write_line(std::string_view text = {});
   // The bytes only; the next write continues the line.
   void write_text(std::string_view text);
-  // A record: each field in double quotes, commas between, CR LF after.
-  void write_record(std::initializer_list<std::string_view> fields);
-  void write_record(const std::vector<std::string>& fields);
   // Flushes and closes; throws WriteFailure when the data did not land.
   void close();
 
  private:
   void flush();
-  template <typename Fields>
-  void append_record(const Fields& fields);
 
   std::string path_;
   std::unique_ptr<OutputFile> file_;
   std::string buffer_;
 };
 
-// The maximum length of a field read back from a record file.
+// The longest field of a record line that reads back whole: the field
+// reader cuts a longer one here. The destination address is cut here too.
 inline constexpr std::size_t kFieldMax = 4096;
 
 }  // namespace docbase

@@ -35,7 +35,7 @@ TEST(LineFiles, HugeLineAcrossBufferBoundaries) {
   EXPECT_EQ(all_lines(*t.fs, "h.txt"), (std::vector<std::string>{"a", huge, "b"}));
 }
 
-TEST(LineFiles, WriterEndsEveryLineInCrLfAndAppends) {
+TEST(LineFiles, WriterEndsEveryLineInCrLf) {
   TestEnv t;
   {
     TextWriter out(*t.fs, "w.txt");
@@ -47,125 +47,12 @@ TEST(LineFiles, WriterEndsEveryLineInCrLfAndAppends) {
     out.write_text(" 12");
     out.close();
   }
-  {
-    TextWriter out(*t.fs, "W.TXT", TextWriter::append);  // the same file, any case
-    out.write_line("z");
-  }
-  EXPECT_EQ(t.dir.read("w.txt"), "a\r\nbc\r\n\r\n 12z\r\n");
+  EXPECT_EQ(t.dir.read("w.txt"), "a\r\nbc\r\n\r\n 12");
 }
 
-TEST(RecordFiles, WrittenRecordsReadBack) {
-  TestEnv t;
-  {
-    TextWriter out(*t.fs, "r.txt");
-    out.write_record({"a b", "", "c"});
-    out.write_record(std::vector<std::string>{"x,y", "  7"});
-  }
-  EXPECT_EQ(t.dir.read("r.txt"), "\"a b\",\"\",\"c\"\r\n\"x,y\",\"  7\"\r\n");
-  TextReader in(*t.fs, "r.txt");
-  EXPECT_EQ(in.read_record(3), (std::vector<std::string>{"a b", "", "c"}));
-  EXPECT_EQ(in.read_record(2), (std::vector<std::string>{"x,y", "  7"}));
-  EXPECT_TRUE(in.at_end());
-  // Reading past the end yields empty fields.
-  EXPECT_EQ(in.read_field(), "");
-}
-
-TEST(RecordFiles, FieldRules) {
-  TestEnv t;
-  // Plain fields keep inner and trailing blanks; a quote after the first
-  // byte is ordinary; a line end ends an open quote; fields stream across
-  // lines.
-  t.dir.write("f.txt", "  plain  text ,a\"b\" ,\"open\r\n\t\"q\"  ,last\r\nnext\n");
-  TextReader in(*t.fs, "f.txt");
-  EXPECT_EQ(in.read_field(), "plain  text ");
-  EXPECT_EQ(in.read_field(), "a\"b\" ");
-  EXPECT_EQ(in.read_field(), "open");
-  EXPECT_EQ(in.read_field(), "q");
-  EXPECT_EQ(in.read_field(), "last");
-  EXPECT_EQ(in.read_field(), "next");
-  EXPECT_TRUE(in.at_end());
-}
-
-TEST(RecordFiles, LongFieldIsCutAndItsRestStartsTheNextField) {
-  TestEnv t;
-  const std::string word(kFieldMax + 10, 'x');
-  {
-    TextWriter out(*t.fs, "long.txt");
-    out.write_record({word, "after"});
-  }
-  TextReader in(*t.fs, "long.txt");
-  EXPECT_EQ(in.read_field(), std::string(kFieldMax, 'x'));
-  EXPECT_EQ(in.read_field(), std::string(10, 'x') + "\"");
-  EXPECT_EQ(in.read_field(), "after");
-}
-
-// The reader takes the file in chunks of this many bytes; a line or field
-// that ends at a chunk's end must come out the same as anywhere else.
+// The reader takes the file in chunks of this many bytes; a line that ends
+// at a chunk's end must come out the same as anywhere else.
 constexpr std::size_t kReaderChunk = 1 << 16;
-
-// Field lengths around the limit, each followed by every kind of separator,
-// at the start of the file and ending exactly at the end of the reader's
-// first chunk (a filler line before it).
-TEST(RecordFiles, FieldsAroundTheLimitWithEverySeparator) {
-  TestEnv t;
-  const std::vector<std::string> separators = {",", "\r\n", "\n", "\r", ""};
-  for (const bool quoted : {true, false}) {
-    for (const std::size_t length : {kFieldMax - 1, kFieldMax, kFieldMax + 1}) {
-      for (const std::string& separator : separators) {
-        for (const bool at_chunk_end : {false, true}) {
-          const std::string field(length, quoted ? 'q' : 'p');
-          const std::string opening = quoted ? "\"" : "";
-          // The filler line and its LF end where the field begins.
-          const std::size_t filler =
-              at_chunk_end ? kReaderChunk - std::min(length, kFieldMax) - opening.size() - 1 : 0;
-          std::string text = at_chunk_end ? std::string(filler, 'f') + "\n" : "";
-          text += opening + field + (quoted ? "\"" : "") + separator;
-          const bool last = separator.empty();
-          if (!last) text += "\"after\"\r\n";
-          SCOPED_TRACE(::testing::Message() << (quoted ? "quoted " : "plain ") << length
-                                          << " separator " << ::testing::PrintToString(separator)
-                                          << (at_chunk_end ? " at the chunk end" : ""));
-          t.dir.write("f.txt", text);
-          TextReader in(*t.fs, "f.txt");
-          if (at_chunk_end) {
-            EXPECT_EQ(in.read_line(), std::string(filler, 'f'));
-          }
-          if (length <= kFieldMax) {
-            EXPECT_EQ(in.read_field(), field);
-          } else {
-            // Cut at the limit; the rest, a plain field, keeps the closing quote.
-            EXPECT_EQ(in.read_field(), field.substr(0, kFieldMax));
-            EXPECT_EQ(in.read_field(), field.substr(kFieldMax) + (quoted ? "\"" : ""));
-          }
-          if (!last) {
-            EXPECT_EQ(in.read_field(), "after");
-          }
-          EXPECT_TRUE(in.at_end());
-        }
-      }
-    }
-  }
-}
-
-TEST(RecordFiles, RecordsWithFieldsAroundTheLimitReadBackEqual) {
-  TestEnv t;
-  const std::vector<std::string> a = {std::string(kFieldMax - 1, 'a'), "", "x"};
-  const std::vector<std::string> b = {"y", std::string(kFieldMax, 'b'), std::string(kFieldMax, 'c')};
-  const std::vector<std::string> c = {std::string(kFieldMax + 1, 'd'), "z"};
-  {
-    TextWriter out(*t.fs, "r.txt");
-    out.write_record(a);
-    out.write_record(b);
-    out.write_record(c);
-  }
-  TextReader in(*t.fs, "r.txt");
-  EXPECT_EQ(in.read_record(3), a);
-  EXPECT_EQ(in.read_record(3), b);
-  // The longer field is cut and shifts the record by one field.
-  EXPECT_EQ(in.read_record(3),
-            (std::vector<std::string>{std::string(kFieldMax, 'd'), "d\"", "z"}));
-  EXPECT_TRUE(in.at_end());
-}
 
 TEST(LineFiles, LinesAroundTheFieldLimitAndTheChunkEnd) {
   TestEnv t;
@@ -183,14 +70,15 @@ TEST(LineFiles, LinesAroundTheFieldLimitAndTheChunkEnd) {
   }
 }
 
-TEST(RecordFiles, RewindReadsFromTheStartAgain) {
+TEST(LineFiles, RewindReadsFromTheStartAgain) {
   TestEnv t;
-  t.dir.write("r.txt", "\"1\"\r\n\"2\"\r\n");
+  t.dir.write("r.txt", "1\r\n2\r\n");
   TextReader in(*t.fs, "r.txt");
-  EXPECT_EQ(in.read_field(), "1");
+  EXPECT_EQ(in.read_line(), "1");
   in.rewind();
-  EXPECT_EQ(in.read_field(), "1");
-  EXPECT_EQ(in.read_field(), "2");
+  EXPECT_EQ(in.read_line(), "1");
+  EXPECT_EQ(in.read_line(), "2");
+  EXPECT_TRUE(in.at_end());
 }
 
 TEST(TextWriterFailure, FileThatCannotBeCreatedStopsTheRun) {

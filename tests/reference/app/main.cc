@@ -1,22 +1,33 @@
+// The reference executable: the program's entry with the reference's run.
+#include <memory>
 #include <string>
 
+#include "app/run_sequence.h"
 #include "platform/posix_env.h"
 #include "reference/app/run_sequence.h"
 
-int main(int argc, char** argv) {
-  using namespace docbase;
-  std::string invoked_path = argc > 0 && argv[0] ? argv[0] : "";
-  auto console = make_posix_console();
-  int status = 1;
+namespace {
+
+// The run in the current directory; any failure that escapes it is an
+// internal failure, as in the program.
+int run_here(docbase::Console& console, const std::string& invoked_path) {
   try {
-    auto fs = make_posix_file_system(current_directory());
-    auto clock = make_posix_clock();
-    Env env{*fs, *console, *clock};
-    status = reference::run_program(env, default_build_settings(), invoked_path);
+    const auto fs = docbase::make_posix_file_system(docbase::current_directory());
+    const auto clock = docbase::make_posix_clock();
+    docbase::Env env{*fs, console, *clock};
+    return docbase::run_with_exit_status(env, docbase::default_build_settings(), invoked_path,
+                                         docbase::reference::run_stages);
   } catch (...) {
-    console->write("internal failure\n");
-    status = 1;
+    console.write("internal failure\n");
+    return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::unique_ptr<docbase::Console> console = docbase::make_posix_console();
+  const int status = run_here(*console, argc > 0 && argv[0] ? argv[0] : "");
   console.reset();  // restores the keyboard mode
   return status;
 }

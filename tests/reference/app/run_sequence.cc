@@ -1,63 +1,29 @@
 #include "reference/app/run_sequence.h"
 
-#include <exception>
-
+#include "app/run_sequence.h"
+#include "publish/publish.h"
 #include "reference/index/index.h"
 #include "reference/pages/pages.h"
-#include "reference/publish/publish.h"
-#include "run/dialogue.h"
-#include "workspace/workspace.h"
 
 namespace docbase::reference {
 
 void run_stages(RunContext& ctx) {
-  ctx.shell.chcp();                 // 1
-  show_program_identity(ctx);       // 2
-  show_terms_of_use(ctx);           // 3
-  show_font_advice(ctx);            // 4
-  show_installation_notes(ctx);     // 5
-  check_required_tools(ctx);        // 6
-  discover_input(ctx);              // 7
-  reset_htm_in(ctx);                // 8
-  count_input_files(ctx);           // 9
-  prepare_work_folders(ctx);        // 10
-  convert_source_pages(ctx);        // 11
-  hand_over_source_pages(ctx);      // 12
-  print_invoked_path(ctx);          // 13
-  remove_leftovers(ctx);            // 14
-  ask_destination_address(ctx);     // 15
-  create_output_folders(ctx);       // 16
-  set_display_parameters(ctx);      // 17
-  write_advertising_page(ctx);      // 18
-  prepare_page_list(ctx);           // 19
-  extract_words(ctx);               // 20
-  number_words(ctx);                // 21, 22
-  form_page_groups(ctx);            // 23
-  collect_group_lists(ctx);         // 24
+  // Everything up to the numbered pages is the program's.
+  prepare_pages(ctx);
+  // The word index and the pages as files in the working directory.
+  extract_words(ctx);
+  number_words(ctx);
+  form_page_groups(ctx);
+  collect_group_lists(ctx);
   write_group_records(ctx);
-  prepare_annotation_stage(ctx);    // 25
+  prepare_annotation_stage(ctx);
   for (std::int64_t g = 1; g <= ctx.group_count; ++g) {
     annotate_group(ctx, g);
     index_group(ctx, g);
   }
-  build_home_index(ctx);            // 26
-  publish_and_clean(ctx);           // 27, 28
-}
-
-int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path) {
-  RunContext ctx(env, settings);
-  ctx.invoked_path = invoked_path;
-  try {
-    run_stages(ctx);
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  } catch (const WriteFailure& failure) {
-    env.console.write("cannot write " + failure.path() + ": " + failure.what() + "\n");
-    return 1;
-  } catch (const std::exception& error) {
-    env.console.write(std::string("internal failure: ") + error.what() + "\n");
-    return 1;
-  }
+  build_home_index(ctx);
+  // Publication and clean-up are the program's again.
+  publish_and_clean(ctx);
 }
 
 }  // namespace docbase::reference

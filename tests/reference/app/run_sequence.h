@@ -1,17 +1,10 @@
-// The single driver: one pass through the stages, from the dialogue to the
-// finished document base.
+// The reference's run: the program's own dialogue and workspace, then the
+// file-based word index and pages, then the program's own publication.
 #pragma once
 
-#include <string>
-
-#include "platform/env.h"
 #include "run/context.h"
 
 namespace docbase::reference {
-
-// Runs the whole sequence and returns the exit status: 0 for a finished run
-// or the user's "2", 1 for every failure stop.
-int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path);
 
 // The stages in their order, on an existing context (ends by ProgramExit).
 [[noreturn]] void run_stages(RunContext& ctx);

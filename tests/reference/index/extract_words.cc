@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "reference/index/index.h"
 #include "index/word_scan.h"
+#include "reference/index/index.h"
+#include "reference/index/record_files.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 #include "workspace/workspace.h"
@@ -27,22 +28,19 @@ void extract_page(RunContext& ctx, const std::string& page, TextWriter& records,
   TextWriter log(ctx.fs, left(page, find(1, page, ".htm") - 1) + ".txt");
   TextReader input(ctx.fs, page);
   state.blocks = BlockFlags{};
-  std::int64_t line_number = 0;
   std::vector<TagRange> ranges;
-  std::vector<WordPiece> words;
-  while (!input.at_end()) {
+  // Every line counts, also those the filters reject.
+  for (std::int64_t line_number = 1; !input.at_end(); ++line_number) {
     const std::string line = input.read_line();
-    ++line_number;
     const std::string lowered = lower(line);
     if (!accept_line(line, lowered, state, &ranges)) continue;
     log.write_line(kLogRule);
     log.write_line(line);
-    scan_words(line, lowered, ranges, &words);
-    for (const WordPiece& word : words) {
-      records.write_record({word.word, page, pad_left(line_number, 10), pad_left(word.column, 6),
-                            word.word});
+    scan_words(line, lowered, ranges, [&](const WordPiece& word) {
+      write_record(records, {word.word, page, pad_left(line_number, 10), pad_left(word.column, 6),
+                             word.word});
       log.write_line(log_position(word.position) + word.word);
-    }
+    });
   }
   input.close();
   log.close();

@@ -5,7 +5,6 @@
 
 #include "reference/index/index.h"
 #include "reference/index/index_test_support.h"
-#include "reference/index/page_buckets.h"
 #include "support/test_env.h"
 
 namespace docbase::reference {
@@ -101,21 +100,6 @@ TEST(CollectGroupListsTest, TheEmptyPageNameOfAnEmptyIndex) {
   EXPECT_EQ(env.dir.read("wrd_10_.txt"), "");
   EXPECT_EQ(env.dir.read("wrd_12_1.txt"), "");
   EXPECT_EQ(env.dir.read("wrd_15.txt"), "");
-}
-
-TEST(BucketFilesTest, LinesKeepTheirOrderAcrossFlushes) {
-  TestEnv env;
-  env.dir.write("b.txt", "old\r\n");
-  BucketFiles buckets(*env.fs, {"a.txt", "b.txt", "c.txt"}, /*memory_cap=*/8);
-  buckets.add(0, "a1\r\n");
-  buckets.add(1, "b1\r\n");
-  buckets.add(0, "a2\r\n");  // passes the cap: everything is written
-  buckets.add(1, "b2\r\n");
-  buckets.add(0, "a3\r\n");
-  buckets.flush();
-  EXPECT_EQ(env.dir.read("a.txt"), "a1\r\na2\r\na3\r\n");
-  EXPECT_EQ(env.dir.read("b.txt"), "b1\r\nb2\r\n");
-  EXPECT_EQ(env.dir.read("c.txt"), "");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The word index: extraction, the line sort, word ids, page groups, group
-// lists and group records.
+// The word index as files in the working directory: extraction, the on-disk
+// line sort, word ids, page groups, group lists, group records and
+// occurrence files.
 #pragma once
+
+#include <string>
 
 #include "run/context.h"
 
@@ -8,8 +11,8 @@ namespace docbase::reference {
 
 // "processed 1%": wrd_01.txt and the extraction logs.
 void extract_words(RunContext& ctx);
-// Sorts ctx.sort_input into ctx.sort_output on disk.
-void sort_lines(RunContext& ctx);
+// Sorts the lines of sort_input into sort_output on disk.
+void sort_lines(RunContext& ctx, const std::string& sort_input, const std::string& sort_output);
 // "processed 10%" to "processed 30%": wrd_01_01.txt to wrd_08.txt.
 void number_words(RunContext& ctx);
 // Group page lists, group_page_all_sort.txt and ctx.group_count.

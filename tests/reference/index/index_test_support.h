@@ -1,39 +1,22 @@
-// Helpers shared by the word index tests: expected file texts, records, and
-// the stages' working files read back.
+// Helpers shared by the reference's tests: the program's page test helpers
+// (CR LF text, record lines, the padded line and column texts, the
+// highlight script's lines) and the stages' working files read back.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "reference/index/index_files.h"
+#include "pages/pages_test_support.h"
 #include "platform/env.h"
-#include "run/strings.h"
+#include "reference/index/record_files.h"
 #include "run/text_files.h"
 #include "support/test_env.h"
 
 namespace docbase::reference::testing {
 
-// The shared test environment (TestEnv, TempDir) keeps serving here.
+// The shared test environment and helpers keep serving here.
 using namespace ::docbase::testing;
-
-// The lines, each ended by CR LF.
-inline std::string crlf(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
-
-// One record line as the record files hold it, with its CR LF.
-inline std::string record(std::initializer_list<std::string_view> fields) {
-  std::string line;
-  append_record_line(line, fields);
-  return line;
-}
 
 // Every line of a file (none when it is missing).
 inline std::vector<std::string> file_lines(FileSystem& fs, std::string_view path) {
@@ -47,13 +30,9 @@ inline std::vector<std::string> file_lines(FileSystem& fs, std::string_view path
 inline std::vector<std::vector<std::string>> file_records(FileSystem& fs, std::string_view path,
                                                            std::size_t n) {
   std::vector<std::vector<std::string>> records;
-  TextReader reader(fs, path);
+  RecordReader reader(fs, path);
   while (!reader.at_end()) records.push_back(reader.read_record(n));
   return records;
 }
-
-// Line and column texts as the occurrence records carry them.
-inline std::string line_text(std::int64_t n) { return pad_left(n, 10); }
-inline std::string column_text(std::int64_t n) { return pad_left(n, 6); }
 
 }  // namespace docbase::reference::testing

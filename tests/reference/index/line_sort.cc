@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "reference/index/index.h"
-#include "reference/index/index_files.h"
 #include "reference/index/line_sort.h"
+#include "reference/index/record_files.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
@@ -30,12 +30,28 @@ void write_chunk(RunContext& ctx, std::vector<std::string>* lines, std::int64_t 
   lines->clear();
 }
 
-[[noreturn]] void merge_output_failed(RunContext& ctx, std::int64_t m) {
+// Copies a file over another; a copy that fails is a failed write and stops
+// the run.
+void copy_or_fail(FileSystem& fs, std::string_view from, std::string_view to) {
+  const FsStatus status = fs.copy_file(from, to);
+  if (status == FsStatus::ok) return;
+  std::string reason = "the copy failed";
+  switch (status) {
+    case FsStatus::file_not_found: reason = "the file to copy does not exist"; break;
+    case FsStatus::path_not_found: reason = "the folder does not exist"; break;
+    case FsStatus::not_allowed: reason = "access denied"; break;
+    default: break;
+  }
+  throw WriteFailure(std::string(to), reason);
+}
+
+[[noreturn]] void merge_output_failed(RunContext& ctx, const std::string& sort_input,
+                                      const std::string& sort_output, std::int64_t m) {
   ctx.screen.line("---------- sort error ----------");
   ctx.screen.line("number of files > file.max");
   ctx.screen.line("file.max = " + integer_item(m));
-  ctx.screen.line("sort.input$ = " + ctx.sort_input);
-  ctx.screen.line("sort.output$ = " + ctx.sort_output);
+  ctx.screen.line("sort.input$ = " + sort_input);
+  ctx.screen.line("sort.output$ = " + sort_output);
   ctx.screen.line(std::string("file.name.02$ = ") + kMergeOutput);
   ctx.screen.line("file.num.02 = " + integer_item(0));
   throw ProgramExit{1};
@@ -150,8 +166,8 @@ PassLayout plan_passes(std::int64_t count) {
 
 }  // namespace
 
-void sort_lines(RunContext& ctx) {
-  if (ctx.sort_input.empty()) throw ProgramExit{1};
+void sort_lines(RunContext& ctx, const std::string& sort_input, const std::string& sort_output) {
+  if (sort_input.empty()) throw ProgramExit{1};
 
   // The listing makes sure the pattern finds something to delete.
   ctx.shell.dir("", Redirect::to("file_s_01.txt"));
@@ -159,7 +175,7 @@ void sort_lines(RunContext& ctx) {
 
   std::int64_t count = 0;  // chunk files
   {
-    TextReader input(ctx.fs, ctx.sort_input);
+    TextReader input(ctx.fs, sort_input);
     std::vector<std::string> lines;
     lines.reserve(kChunkLines);
     while (!input.at_end()) {
@@ -169,7 +185,7 @@ void sort_lines(RunContext& ctx) {
     if (!lines.empty()) write_chunk(ctx, &lines, ++count);
   }
   if (count == 0) {
-    TextWriter(ctx.fs, ctx.sort_output).close();
+    TextWriter(ctx.fs, sort_output).close();
     return;
   }
 
@@ -191,7 +207,7 @@ void sort_lines(RunContext& ctx) {
   try {
     output = std::make_unique<TextWriter>(ctx.fs, kMergeOutput);
   } catch (const WriteFailure&) {
-    merge_output_failed(ctx, layout.first_m);
+    merge_output_failed(ctx, sort_input, sort_output, layout.first_m);
   }
 
   for (std::int64_t k = 1; k <= count; ++k) {
@@ -227,13 +243,13 @@ void sort_lines(RunContext& ctx) {
     });
     output->close();
   } catch (const WriteFailure&) {
-    merge_output_failed(ctx, layout.first_m);
+    merge_output_failed(ctx, sort_input, sort_output, layout.first_m);
   }
   if (!in_order) {
     ctx.screen.line("sort error");
     throw ProgramExit{1};
   }
-  copy_or_fail(ctx.fs, kMergeOutput, ctx.sort_output);
+  copy_or_fail(ctx.fs, kMergeOutput, sort_output);
 }
 
 }  // namespace docbase::reference

@@ -19,12 +19,6 @@ using testing::crlf;
 using testing::file_lines;
 using testing::TestEnv;
 
-void sort_file(TestEnv& env, const std::string& input, const std::string& output) {
-  env.ctx.sort_input = input;
-  env.ctx.sort_output = output;
-  sort_lines(env.ctx);
-}
-
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -49,7 +43,7 @@ TEST(LineSortTest, ByteOrderKeepsDuplicatesAndEndsEveryLine) {
   TestEnv env;
   // The last line has no line end.
   env.dir.write("in.txt", "b\r\nB\nab\r\na\rb\r\n\r\nA\xc3\xa9\r\nAz");
-  sort_file(env, "in.txt", "out.txt");
+  sort_lines(env.ctx, "in.txt", "out.txt");
   // Upper case first, a line before its extensions, bytes above 127 last.
   EXPECT_EQ(env.dir.read("out.txt"), crlf({"", "Az", "A\xc3\xa9", "B", "a", "ab", "b", "b"}));
 }
@@ -58,7 +52,7 @@ TEST(LineSortTest, ChunksOf2000Lines) {
   TestEnv env;
   auto lines = random_lines(2000, 1);
   env.dir.write("in.txt", joined(lines));
-  sort_file(env, "in.txt", "out.txt");
+  sort_lines(env.ctx, "in.txt", "out.txt");
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(env.dir.read("out.txt"), joined(lines));
   EXPECT_EQ(file_lines(*env.fs, "file_s_1.txt").size(), 2000u);
@@ -67,7 +61,7 @@ TEST(LineSortTest, ChunksOf2000Lines) {
   lines = random_lines(2001, 2);
   const std::string last = lines.back();
   env.dir.write("in.txt", joined(lines));
-  sort_file(env, "in.txt", "out.txt");
+  sort_lines(env.ctx, "in.txt", "out.txt");
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(env.dir.read("out.txt"), joined(lines));
   EXPECT_EQ(file_lines(*env.fs, "file_s_1.txt").size(), 2000u);
@@ -89,7 +83,7 @@ TEST(LineSortTest, OneHundredTwentyChunksMergeInThreePasses) {
   };
   const auto chunk_72 = chunk(72), chunk_100 = chunk(100), chunk_120 = chunk(120);
 
-  sort_file(env, "in.txt", "out.txt");
+  sort_lines(env.ctx, "in.txt", "out.txt");
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(env.dir.read("out.txt"), joined(lines));
 
@@ -112,7 +106,7 @@ TEST(LineSortTest, ThreeHundredChunksLeaveTheFilesOfSixPasses) {
   const std::size_t chunks = 300;
   auto lines = random_lines(chunks * kChunkLines, 5);
   env.dir.write("in.txt", joined(lines));
-  sort_file(env, "in.txt", "out.txt");
+  sort_lines(env.ctx, "in.txt", "out.txt");
 
   // Six passes cover 50, 99, 148, 197, 246 and 295 chunks; the last merges
   // the result of the first 295 with chunks 296 to 300, held in files 2 to 6.
@@ -151,27 +145,28 @@ TEST(LineSortTest, LinesAroundTheFieldLimitStayWhole) {
   for (const auto& [line, fields] : records) lines.push_back(line);
   std::shuffle(lines.begin(), lines.end(), std::mt19937(8));
   env.dir.write("in.txt", joined(lines));
-  sort_file(env, "in.txt", "out.txt");
+  sort_lines(env.ctx, "in.txt", "out.txt");
 
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(env.dir.read("out.txt"), joined(lines));
-  TextReader sorted(*env.fs, "out.txt");
-  for (const std::string& line : lines) {
-    const std::vector<std::string>& fields = records[line];
+  const auto sorted = file_lines(*env.fs, "out.txt");
+  ASSERT_EQ(sorted.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string>& fields = records[lines[i]];
     if (fields[0].size() > kFieldMax) {
-      EXPECT_EQ(sorted.read_line(), line);
+      EXPECT_EQ(sorted[i], lines[i]);
     } else {
-      EXPECT_EQ(sorted.read_record(2), fields);
+      env.dir.write("line.txt", sorted[i] + "\r\n");
+      EXPECT_EQ(RecordReader(*env.fs, "line.txt").read_record(2), fields);
     }
   }
-  EXPECT_TRUE(sorted.at_end());
 }
 
 TEST(LineSortTest, EarlierChunkFilesAreRemovedFirst) {
   TestEnv env;
   env.dir.write("file_s_7.txt", "stale\r\n");
   env.dir.write("in.txt", crlf({"b", "a"}));
-  sort_file(env, "in.txt", "out.txt");
+  sort_lines(env.ctx, "in.txt", "out.txt");
   EXPECT_FALSE(env.dir.exists("file_s_7.txt"));
   EXPECT_FALSE(env.dir.exists("file_s_01.txt"));
   EXPECT_TRUE(env.dir.exists("null.txt"));
@@ -182,9 +177,9 @@ TEST(LineSortTest, InputWithoutLinesGivesAnEmptyOutput) {
   TestEnv env;
   env.dir.write("out.txt", "old\r\n");
   env.dir.write("empty.txt", "");
-  sort_file(env, "empty.txt", "out.txt");
+  sort_lines(env.ctx, "empty.txt", "out.txt");
   EXPECT_EQ(env.dir.read("out.txt"), "");
-  sort_file(env, "missing.txt", "out2.txt");
+  sort_lines(env.ctx, "missing.txt", "out2.txt");
   EXPECT_TRUE(env.dir.exists("out2.txt"));
   EXPECT_EQ(env.dir.read("out2.txt"), "");
   EXPECT_FALSE(env.dir.exists("file_s_1.txt"));
@@ -193,10 +188,8 @@ TEST(LineSortTest, InputWithoutLinesGivesAnEmptyOutput) {
 TEST(LineSortTest, FailureStops) {
   {
     TestEnv env;
-    env.ctx.sort_input = "";
-    env.ctx.sort_output = "out.txt";
     try {
-      sort_lines(env.ctx);
+      sort_lines(env.ctx, "", "out.txt");
       FAIL() << "the sort returned";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, 1);
@@ -209,7 +202,7 @@ TEST(LineSortTest, FailureStops) {
     env.dir.write("in.txt", crlf({"b", "a"}));
     env.dir.make_dir("sort_output.txt");
     try {
-      sort_file(env, "in.txt", "out.txt");
+      sort_lines(env.ctx, "in.txt", "out.txt");
       FAIL() << "the sort returned";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reference/index/index.h"
+#include "reference/index/record_files.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
@@ -14,37 +15,30 @@ namespace {
 
 std::string word_id(std::int64_t number) { return "id" + pad_left(number, 8, '0'); }
 
-void sort_file(RunContext& ctx, const char* input, const char* output) {
-  ctx.sort_input = input;
-  ctx.sort_output = output;
-  sort_lines(ctx);
-}
-
 // wrd_01.txt -> wrd_01_01.txt: the lower-cased word leads, so that the sort
 // groups the spellings of a word; pieces of "&nbsp;" are no words.
 void write_sort_keys(RunContext& ctx) {
-  TextReader input(ctx.fs, "wrd_01.txt");
+  RecordReader input(ctx.fs, "wrd_01.txt");
   TextWriter output(ctx.fs, "wrd_01_01.txt");
   while (!input.at_end()) {
     const auto r = input.read_record(5);  // word, page, line, column, word
     const std::string folded = lower(r[0]);
     if (contains(folded, "&nbsp;")) continue;
-    output.write_record({folded, r[1], r[2], r[0], r[3], r[4]});
+    write_record(output, {folded, r[1], r[2], r[0], r[3], r[4]});
   }
-  input.close();
   output.close();
 }
 
 // wrd_01_02.txt -> wrd_03.txt. A word's id number is the index of its first
 // record in the sorted list.
 void assign_ids(RunContext& ctx) {
-  TextReader input(ctx.fs, "wrd_01_02.txt");
+  RecordReader input(ctx.fs, "wrd_01_02.txt");
   TextWriter output(ctx.fs, "wrd_03.txt");
   // The first record is read even from an empty list.
   auto r = input.read_record(6);  // folded word, page, line, word, column, word
   std::string id = word_id(0);
   std::string folded = r[0];
-  output.write_record({r[1], r[2], r[4], r[3], id});
+  write_record(output, {r[1], r[2], r[4], r[3], id});
   std::int64_t c = 0;
   while (!input.at_end()) {
     r = input.read_record(6);
@@ -53,15 +47,14 @@ void assign_ids(RunContext& ctx) {
       id = word_id(c);
       folded = r[0];
     }
-    output.write_record({r[1], r[2], r[4], r[3], id});
+    write_record(output, {r[1], r[2], r[4], r[3], id});
   }
-  input.close();
   output.close();
 }
 
 // wrd_03.txt -> wrd_04.txt: occurrences numbered from 1 per word id.
 void number_occurrences(RunContext& ctx) {
-  TextReader input(ctx.fs, "wrd_03.txt");
+  RecordReader input(ctx.fs, "wrd_03.txt");
   std::string previous_id = input.read_record(5)[4];
   input.rewind();
   TextWriter output(ctx.fs, "wrd_04.txt");
@@ -71,11 +64,10 @@ void number_occurrences(RunContext& ctx) {
     ++k;
     if (r[4] != previous_id) k = 1;
     if (contains(r[0], "page_") && contains(r[4], "id")) {
-      output.write_record({r[0], r[1], r[2], r[3], r[4], to_text(k)});
+      write_record(output, {r[0], r[1], r[2], r[3], r[4], to_text(k)});
     }
     previous_id = r[4];
   }
-  input.close();
   output.close();
 }
 
@@ -83,24 +75,22 @@ void number_occurrences(RunContext& ctx) {
 // later occurrences first.
 void write_frequency_keys(RunContext& ctx) {
   {
-    TextReader input(ctx.fs, "wrd_05.txt");
+    RecordReader input(ctx.fs, "wrd_05.txt");
     TextWriter output(ctx.fs, "wrd_06.txt");
     while (!input.at_end()) {
       const auto r = input.read_record(6);
-      if (contains(lower(r[0]), "page_") && contains(r[4], "id")) output.write_record(r);
+      if (contains(lower(r[0]), "page_") && contains(r[4], "id")) write_record(output, r);
     }
-    input.close();
     output.close();
   }
-  TextReader input(ctx.fs, "wrd_06.txt");
+  RecordReader input(ctx.fs, "wrd_06.txt");
   TextWriter output(ctx.fs, "wrd_07.txt");
   while (!input.at_end()) {
     const auto r = input.read_record(6);  // page, line, column, word, id, occurrence
-    const std::int64_t rest = 100000000 - text_to_integer(r[5]);
+    const std::int64_t rest = 100000000 - nearest_integer(r[5]);
     const std::string key = rest >= 1 ? pad_left(rest, 8, '0') : r[5];
-    output.write_record({key, r[4], r[0], r[1], r[2], r[3], r[4], r[5]});
+    write_record(output, {key, r[4], r[0], r[1], r[2], r[3], r[4], r[5]});
   }
-  input.close();
   output.close();
 }
 
@@ -109,13 +99,13 @@ void write_frequency_keys(RunContext& ctx) {
 void number_words(RunContext& ctx) {
   ctx.screen.line("processed 10%");
   write_sort_keys(ctx);
-  sort_file(ctx, "wrd_01_01.txt", "wrd_01_02.txt");
+  sort_lines(ctx, "wrd_01_01.txt", "wrd_01_02.txt");
   ctx.screen.line("processed 20%");
   assign_ids(ctx);
   number_occurrences(ctx);
-  sort_file(ctx, "wrd_04.txt", "wrd_05.txt");
+  sort_lines(ctx, "wrd_04.txt", "wrd_05.txt");
   write_frequency_keys(ctx);
-  sort_file(ctx, "wrd_07.txt", "wrd_08.txt");
+  sort_lines(ctx, "wrd_07.txt", "wrd_08.txt");
   ctx.screen.line("processed 30%");
 }
 

@@ -1,86 +1,74 @@
 #include "reference/index/occurrence_files.h"
 
 #include <algorithm>
+#include <map>
 
-#include "reference/index/index_files.h"
+#include "reference/index/record_files.h"
+#include "run/strings.h"
 #include "run/text_files.h"
 
 namespace docbase::reference {
 
-namespace {
+std::string occurrence_file(std::string_view word_id) { return std::string(word_id) + ".txt"; }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
-void numbered_page_names_in(std::string_view line, std::vector<std::string_view>* names) {
-  names->clear();
-  constexpr std::string_view kPrefix = "page_";
-  constexpr std::string_view kSuffix = ".htm";
-  std::size_t at = line.find(kPrefix);
-  while (at != std::string_view::npos) {
-    std::size_t end = at + kPrefix.size();
-    while (end < line.size() && is_digit(line[end])) ++end;
-    if (end > at + kPrefix.size() && line.substr(end, kSuffix.size()) == kSuffix) {
-      const std::string_view name = line.substr(at, end + kSuffix.size() - at);
-      if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(name);
+void word_ids_in(std::string_view line, const WordIdSet& ids, std::vector<std::string>* found) {
+  found->clear();
+  constexpr std::size_t kShortestId = 10;  // "id" and eight digits
+  for (std::size_t at = line.find("id"); at != std::string_view::npos; at = line.find("id", at + 1)) {
+    std::size_t digits_end = at + 2;
+    while (digits_end < line.size() && line[digits_end] >= '0' && line[digits_end] <= '9') {
+      ++digits_end;
     }
-    at = line.find(kPrefix, at + 1);
-  }
-}
-
-OccurrenceFileScan::PageFacts& OccurrenceFileScan::facts(std::string_view page) {
-  auto found = pages_.find(page);
-  if (found == pages_.end()) found = pages_.emplace(std::string(page), PageFacts{}).first;
-  return found->second;
-}
-
-void OccurrenceFileScan::add_line(std::string_view line) {
-  ++line_count_;
-  const auto fields = split_record_line(line);
-  const std::string_view page = fields.empty() ? std::string_view{} : fields.front();
-
-  // A run of records of one page ends here: its page may have found its
-  // next page.
-  if (line_count_ == 1 || page != run_page_) {
-    if (line_count_ > 1) {
-      PageFacts& ended = facts(run_page_);
-      if (!ended.next_settled && run_page_ < page) {
-        ended.next_page = std::string(page);
-        ended.next_settled = true;
+    for (std::size_t end = at + kShortestId; end <= digits_end; ++end) {
+      const auto id = ids.find(line.substr(at, end - at));
+      if (id != ids.end() && std::find(found->begin(), found->end(), *id) == found->end()) {
+        found->push_back(*id);
       }
     }
-    run_page_ = std::string(page);
-    facts(page);
-  }
-
-  // The first run of lines naming each page.
-  numbered_page_names_in(line, &named_);
-  if (!page.empty() && std::find(named_.begin(), named_.end(), page) == named_.end()) {
-    named_.push_back(page);
-  }
-  for (std::string_view name : named_) {
-    PageFacts& f = facts(name);
-    if (f.first_run_end == 0 || f.first_run_end == line_count_ - 1) f.first_run_end = line_count_;
   }
 }
 
-std::string OccurrenceFileScan::next_page(std::string_view page) const {
-  const auto found = pages_.find(page);
-  return found == pages_.end() ? std::string() : found->second.next_page;
+void write_occurrence_files(FileSystem& fs, const WordIdSet& ids) {
+  std::map<std::string, std::string, std::less<>> files;  // id -> its lines
+  for (const std::string& id : ids) files[id];
+  TextReader words(fs, "wrd_03.txt");
+  std::vector<std::string> found;
+  while (!words.at_end()) {
+    const std::string line = words.read_line();
+    word_ids_in(line, ids, &found);
+    for (const std::string& id : found) files[id].append(line).append("\r\n");
+  }
+  for (const auto& [id, lines] : files) {
+    TextWriter file(fs, occurrence_file(id));
+    file.write_text(lines);
+    file.close();
+  }
 }
 
-std::int64_t OccurrenceFileScan::last_occurrence_on_page(std::string_view page) const {
-  const auto found = pages_.find(page);
-  if (found == pages_.end() || found->second.first_run_end == 0) return line_count_;
-  return found->second.first_run_end;
+std::string next_page_after(FileSystem& fs, std::string_view word_id, std::string_view page) {
+  RecordReader file(fs, occurrence_file(word_id));
+  while (!file.at_end()) {
+    if (file.read_record(5)[0] != page) continue;
+    // A run that ends the file has no record after it.
+    std::string after(page);
+    while (after == page && !file.at_end()) after = file.read_record(5)[0];
+    if (after > page) return after;
+  }
+  return "";
 }
 
-OccurrenceFileScan scan_occurrence_file(FileSystem& fs, std::string_view path) {
-  OccurrenceFileScan scan;
-  TextReader file(fs, path);
-  while (!file.at_end()) scan.add_line(file.read_line());
-  return scan;
+std::int64_t last_occurrence_on_page(FileSystem& fs, std::string_view word_id,
+                                     std::string_view page) {
+  TextReader file(fs, occurrence_file(word_id));
+  std::int64_t count = 0;
+  bool in_run = false;
+  while (!file.at_end()) {
+    const bool names_page = find(1, file.read_line(), page) >= 1;
+    if (in_run && !names_page) break;
+    in_run = in_run || names_page;
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace docbase::reference

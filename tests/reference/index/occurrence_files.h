@@ -1,67 +1,46 @@
-// What a word's occurrence file (word id + ".txt": the lines of wrd_03.txt
-// that contain the id) tells about each page, gathered in one pass over its
-// lines:
-//
-// - next page: the page the group record of an occurrence on page P names
-//   as the next page holding the word. Reading the file's records in order,
-//   look for a record of page P (its page field), skip the run of records of
-//   P it starts, and take the page of the record after the run when it is
-//   greater than P (byte order); otherwise look for the next run of P, until
-//   the end of the file. Empty when no run qualifies.
-// - last occurrence on page: the number of lines up to the end of the first
-//   run of lines that contain the page name anywhere (a word may hold a page
-//   name); the number of lines of the file when no line contains it, and 0
-//   for a missing or empty file.
-//
-// Page names are numbered page names ("page_", digits, ".htm"); a line
-// contains such a name exactly when it holds "page_", that name's digits and
-// ".htm", which is how the lines are searched here.
+// Occurrence files: for each word id of the group records, id + ".txt"
+// holds the lines of wrd_03.txt that contain the id anywhere, as the
+// interpreter's string search writes them. A word whose text holds another
+// word's id thus adds its lines to that word's file, and a word whose text
+// holds a page name names that page in its lines. The annotation reads the
+// files back, once for each word and page it asks about.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "reference/index/index_files.h"
 #include "platform/env.h"
 
 namespace docbase::reference {
 
+using WordIdSet = std::set<std::string, std::less<>>;
 
-class OccurrenceFileScan {
- public:
-  // Feeds the file's next line (without its line end).
-  void add_line(std::string_view line);
+std::string occurrence_file(std::string_view word_id);
 
-  std::int64_t line_count() const { return line_count_; }
-  // The next page for an occurrence on page.
-  std::string next_page(std::string_view page) const;
-  // The last occurrence in the first run of lines naming page.
-  std::int64_t last_occurrence_on_page(std::string_view page) const;
+// The ids of the set that occur in line, each once. Word ids are "id" and
+// eight or more digits, so each one in a line starts at an "id" there and
+// takes eight or more of the digits that follow it.
+void word_ids_in(std::string_view line, const WordIdSet& ids, std::vector<std::string>* found);
 
-  struct PageFacts {
-    std::string next_page;          // empty: none (yet)
-    bool next_settled = false;      // a run of the page was followed by a greater page
-    std::int64_t first_run_end = 0; // last line of the first run of lines naming the page
-  };
-  // Every page met, as a page field or as a name inside a line.
-  const TextMap<PageFacts>& pages() const { return pages_; }
+// The occurrence file of every id of the set, from one pass over wrd_03.txt;
+// an id that no line holds gets an empty file, as the search leaves it.
+void write_occurrence_files(FileSystem& fs, const WordIdSet& ids);
 
- private:
-  PageFacts& facts(std::string_view page);
+// The next page for an occurrence on page: reading the file's records in
+// order, look for a record of the page, skip the run of records of the page
+// it starts, and take the page of the record after the run when it is
+// greater (byte order); otherwise look for the next run, up to the end of
+// the file. Empty when no run qualifies.
+std::string next_page_after(FileSystem& fs, std::string_view word_id, std::string_view page);
 
-  std::int64_t line_count_ = 0;
-  std::string run_page_;  // page field of the last line
-  TextMap<PageFacts> pages_;
-  std::vector<std::string_view> named_;  // scratch: page names in one line
-};
-
-// Reads the whole file (missing: no lines) into a scan.
-OccurrenceFileScan scan_occurrence_file(FileSystem& fs, std::string_view path);
-
-// The numbered page names ("page_", digits, ".htm") that occur in line, each
-// once, in order of first occurrence.
-void numbered_page_names_in(std::string_view line, std::vector<std::string_view>* names);
+// The number of lines up to the end of the first run of lines that contain
+// the page name anywhere: the last occurrence of the word on the page. The
+// number of lines of the file when no line contains it; 0 without the file.
+std::int64_t last_occurrence_on_page(FileSystem& fs, std::string_view word_id,
+                                     std::string_view page);
 
 }  // namespace docbase::reference

@@ -5,14 +5,14 @@
 #include <unordered_set>
 
 #include "reference/index/index.h"
-#include "reference/index/index_files.h"
+#include "reference/index/record_files.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
 namespace docbase::reference {
 
 void form_page_groups(RunContext& ctx) {
-  TextReader records(ctx.fs, "wrd_07.txt");
+  RecordReader records(ctx.fs, "wrd_07.txt");
   // The first record is read even from an empty list: its empty page then
   // makes group 1.
   std::string current = records.read_record(8)[2];
@@ -21,14 +21,14 @@ void form_page_groups(RunContext& ctx) {
   all_pages.write_line(current);
   std::int64_t group = 1;
   auto group_list = std::make_unique<TextWriter>(ctx.fs, numbered_file("group_search_", group));
-  group_list->write_record({current});
+  write_record(*group_list, {current});
   std::int64_t in_group = 1;
 
   while (!records.at_end()) {
     std::string page = records.read_record(8)[2];
     if (page == current || listed.count(page) != 0) continue;
     current = page;
-    group_list->write_record({page});
+    write_record(*group_list, {page});
     ++in_group;
     all_pages.write_line(page);
     listed.insert(std::move(page));
@@ -40,14 +40,11 @@ void form_page_groups(RunContext& ctx) {
       group_list = std::make_unique<TextWriter>(ctx.fs, numbered_file("group_search_", group));
     }
   }
-  records.close();
   group_list->close();
   all_pages.close();
   ctx.group_count = group;
 
-  ctx.sort_input = "group_page_all.txt";
-  ctx.sort_output = "group_page_all_sort.txt";
-  sort_lines(ctx);
+  sort_lines(ctx, "group_page_all.txt", "group_page_all_sort.txt");
 }
 
 }  // namespace docbase::reference

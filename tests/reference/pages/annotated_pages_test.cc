@@ -1,5 +1,3 @@
-#include "reference/pages/annotated_pages.h"
-
 #include <gtest/gtest.h>
 
 #include "reference/pages/annotation_fixture.h"
@@ -13,30 +11,6 @@ using testing::Occurrence;
 using testing::TestEnv;
 using testing::write_group_files;
 using testing::write_occurrence_files;
-
-TEST(BodyLine, Table) {
-  struct Case {
-    const char* line;
-    bool body;
-  };
-  const Case cases[] = {
-      {"<body>", true},
-      {"<BODY bgcolor=white>", true},
-      {"< body>", true},         // blanks between "<" and "body"
-      {"<p>x</p><  body>", true},
-      {"<body><br>", true},      // the "<" right before "body" decides
-      {"</body>", false},
-      {"<tbody>", false},
-      {"<p>nobody here", false},  // "body" inside a word
-      {"<b>body</b>", false},     // a later "<", not directly before "body"
-      {"x< body><br>", false},
-      {"text body <b>", false},   // no "<" before "body"
-      {"body", false},
-      {"<br>", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_body_line(c.line), c.body) << c.line;
-}
 
 std::string element(const std::string& id, const std::string& page, const std::string& word) {
   return "<span id=\"" + id + "\" type = \"text/javascript\"ondblclick = \"window.open('" + page +

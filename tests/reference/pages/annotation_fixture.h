@@ -1,5 +1,5 @@
-// Test input for the annotation: group record files, key-word lists and
-// occurrence files made from one list of occurrences.
+// Test input for the annotation: group record files and occurrence files
+// made from one list of occurrences.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "reference/pages/pages_test_support.h"
+#include "reference/index/index_test_support.h"
 #include "support/test_env.h"
 
 namespace docbase::reference::testing {
@@ -23,7 +23,7 @@ struct Occurrence {
   std::string next_page;
 };
 
-// wrd_24_G.txt and wrd_14_G.txt of one group.
+// The group record file wrd_24_G.txt of one group, in position order.
 inline void write_group_files(TestEnv& t, int group, std::vector<Occurrence> occurrences) {
   const auto position = [](const Occurrence& o) { return std::tie(o.page, o.line, o.column); };
   std::sort(occurrences.begin(), occurrences.end(),
@@ -34,14 +34,6 @@ inline void write_group_files(TestEnv& t, int group, std::vector<Occurrence> occ
                        std::to_string(o.number), o.next_page});
   }
   t.dir.write("wrd_24_" + std::to_string(group) + ".txt", records);
-  std::stable_sort(occurrences.begin(), occurrences.end(),
-                   [](const Occurrence& a, const Occurrence& b) { return a.id < b.id; });
-  std::string keywords;
-  for (const auto& o : occurrences) {
-    keywords += record({o.id, o.page, line_text(o.line), column_text(o.column), o.word, o.id,
-                        std::to_string(o.number)});
-  }
-  t.dir.write("wrd_14_" + std::to_string(group) + ".txt", keywords);
 }
 
 // One occurrence file per id, its lines in occurrence-number order.

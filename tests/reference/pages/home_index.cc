@@ -4,8 +4,10 @@
 #include <map>
 #include <vector>
 
+#include "pages/page_pieces.h"
 #include "reference/index/index.h"
-#include "reference/pages/page_pieces.h"
+#include "reference/index/record_files.h"
+#include "reference/pages/page_lines.h"
 #include "reference/pages/pages.h"
 #include "run/strings.h"
 #include "run/text_files.h"
@@ -14,13 +16,11 @@ namespace docbase::reference {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // What the home index needs of one group T: the count table of its group
 // occurrence list, built when first needed.
 struct GroupCounts {
-  std::unordered_set<std::string> table_ids;  // ids of its counted entries
-  std::int64_t last_counted_entry = -1;       // ordinal of its last counted entry
+  WordIdSet table_ids;                   // ids of its counted entries
+  std::int64_t last_counted_entry = -1;  // ordinal of its last counted entry
   bool built = false;
   std::optional<std::unordered_map<std::string, std::int64_t>> table;
 };
@@ -48,7 +48,7 @@ struct Survey {
 
 Survey survey_word_list(FileSystem& fs) {
   Survey survey;
-  TextReader list(fs, "wrd_16.txt");
+  RecordReader list(fs, "wrd_16.txt");
   std::string id;
   std::string group_field;
   std::int64_t entry = 0;
@@ -67,80 +67,72 @@ Survey survey_word_list(FileSystem& fs) {
   return survey;
 }
 
-std::string group_link(const std::string& g, const std::string& id, const std::string& text) {
-  return "&nbsp;&nbsp;<a href=\"i_" + g + ".htm#" + id + "\" id=\"" + id + "\">(i_" + g + text +
-         ")</a>";
+// "(i_G" and what follows it up to the link's end.
+std::string group_link(const std::string& group_field, const std::string& id,
+                       std::string_view count_part) {
+  const std::string g = to_text(nearest_integer(group_field));
+  return pieces({"&nbsp;&nbsp;<a href=\"i_", g, ".htm#", id, "\" id=\"", id, "\">(i_", g,
+                 count_part, ")</a>"});
 }
 
 }  // namespace
 
+void find_count(RunContext& ctx, std::string_view text, std::string_view file,
+                std::string_view count_file) {
+  TextWriter out(ctx.fs, count_file);
+  std::string name(file);  // the interpreter names it in capitals
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (ctx.fs.open_read(file) == nullptr) {
+    ctx.env.console.write_error(pieces({"File not found - ", name, "\n"}));
+    return;
+  }
+  std::int64_t count = 0;
+  TextReader lines(ctx.fs, file);
+  while (!lines.at_end()) count += contains(lines.read_line(), text) ? 1 : 0;
+  write_lines(out, {"", pieces({"---------- ", name, ": ", to_text(count)})});
+}
+
 bool is_word_id(std::string_view text) {
-  if (text.size() < 3 || text.substr(0, 2) != "id") return false;
-  return std::all_of(text.begin() + 2, text.end(), is_digit);
+  return text.size() >= 10 && text.substr(0, 2) == "id" &&
+         std::all_of(text.begin() + 2, text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<std::unordered_map<std::string, std::int64_t>> count_lines_containing_ids(
-    FileSystem& fs, std::string_view path, const std::unordered_set<std::string>& ids) {
+    FileSystem& fs, std::string_view path, const WordIdSet& ids) {
+  if (fs.open_read(path) == nullptr) return std::nullopt;
   TextReader reader(fs, path);
-  if (!reader.exists()) return std::nullopt;
   std::unordered_map<std::string, std::int64_t> counts;
-  std::size_t fewest_digits = SIZE_MAX;
-  std::size_t most_digits = 0;
-  for (const auto& id : ids) {
-    counts.emplace(id, 0);
-    fewest_digits = std::min(fewest_digits, id.size() - 2);
-    most_digits = std::max(most_digits, id.size() - 2);
-  }
-  std::vector<std::string_view> found;
+  for (const std::string& id : ids) counts.emplace(id, 0);
+  std::vector<std::string> found;
   while (!reader.at_end()) {
-    const std::string line = reader.read_line();
-    if (ids.empty()) continue;
-    // Every id in the line is "id" and a leading part of the digit run after
-    // it; an id longer than 8 digits thus also holds shorter-looking ids.
-    found.clear();
-    for (std::size_t at = line.find("id"); at != std::string::npos; at = line.find("id", at + 1)) {
-      std::size_t run = 0;
-      while (at + 2 + run < line.size() && is_digit(line[at + 2 + run])) ++run;
-      for (std::size_t digits = fewest_digits; digits <= std::min(run, most_digits); ++digits) {
-        const std::string_view candidate = std::string_view(line).substr(at, 2 + digits);
-        if (ids.count(std::string(candidate)) != 0) found.push_back(candidate);
-      }
-    }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (const auto id : found) ++counts[std::string(id)];
+    word_ids_in(reader.read_line(), ids, &found);
+    for (const std::string& id : found) ++counts[id];
   }
   return counts;
 }
 
 void build_home_index(RunContext& ctx) {
   ctx.screen.line("processed 60%");
-  ctx.sort_input = "wrd_15.txt";
-  ctx.sort_output = "wrd_16.txt";
-  sort_lines(ctx);
+  sort_lines(ctx, "wrd_15.txt", "wrd_16.txt");
   Survey survey = survey_word_list(ctx.fs);
   ctx.screen.line("processed 70%");
 
   TextWriter index(ctx.fs, "index.htm");
-  write_page_head(ctx, index, "<title>index of key words</title>");
-  write_intro_lines(index);
-  write_maker_lines(ctx, index);
-  index.write_line("<br><br>");
-  write_date_time_lines(ctx, index);
-  index.write_line("<br><br>");
-  index.write_line("Use a combination of two keys (CTRL + F) to search.");
-  index.write_line("<br><br>");
+  write_index_top(ctx, index);
+  write_lines(index, {"<br><br>", "Use a combination of two keys (CTRL + F) to search.", "<br><br>"});
 
   // The count of an ended entry. The last counted entry of each group runs
-  // the line counter itself, so its count file ends as the run's last count
-  // for that group left it; the others read the group's count table, built
-  // once. A count that cannot be read leaves the previous one standing.
+  // the line counter itself, so that its count file ends as the counter's
+  // last run for the group leaves it; the others read the group's count
+  // table, built once, which counts the same lines. A count that cannot be
+  // read leaves the previous one standing.
   std::string count;
-  const auto take_count = [&](const std::string& id, const std::string& t,
-                              std::int64_t entry) {
+  const auto take_count = [&](const std::string& id, const std::string& t, std::int64_t entry) {
     GroupCounts& counts = survey.groups[t];
     if (entry == counts.last_counted_entry || !is_word_id(id)) {
-      ctx.shell.find_count(id, list_path(t), Redirect::to(count_path(t)));
+      find_count(ctx, id, list_path(t), count_path(t));
       if (auto read = read_count(ctx.fs, count_path(t))) count = std::move(*read);
       return;
     }
@@ -151,12 +143,13 @@ void build_home_index(RunContext& ctx) {
     if (counts.table) count = to_text(counts.table->at(id));
   };
 
-  TextReader list(ctx.fs, "wrd_16.txt");
+  RecordReader list(ctx.fs, "wrd_16.txt");
   bool first = true;
   std::string id;
   std::string group_field;
   std::int64_t entry = 0;
   while (!list.at_end()) {
+    // word id, group field, page, line, column, word, occurrence number
     auto record = list.read_record(7);
     if (first) {
       index.write_line(record[5]);
@@ -164,19 +157,16 @@ void build_home_index(RunContext& ctx) {
     } else if (record[0] != id || record[1] != group_field) {
       take_count(id, trim(group_field), entry);
       ++entry;
-      index.write_line(group_link(to_text(text_to_integer(group_field)), id, ",&nbsp;&nbsp;" + count));
-      if (record[0] != id) {
-        index.write_line("<br>");
-        index.write_line(record[5]);
-      }
+      index.write_line(group_link(group_field, id, ",&nbsp;&nbsp;" + count));
+      if (record[0] != id) write_lines(index, {"<br>", record[5]});
     }
     id = std::move(record[0]);
     group_field = std::move(record[1]);
     first = false;
   }
-  if (!first) index.write_line(group_link(to_text(text_to_integer(group_field)), id, ""));
-  index.write_line("</body>");
-  index.write_line("</html>");
+  // The very last entry shows no count.
+  if (!first) index.write_line(group_link(group_field, id, ""));
+  write_lines(index, {"</body>", "</html>"});
   index.close();
 }
 

@@ -4,14 +4,16 @@
 
 #include <random>
 
+#include "pages/page_pieces.h"
+#include "reference/index/index_test_support.h"
 #include "reference/pages/pages.h"
-#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
 namespace docbase::reference {
 namespace {
 
 using testing::crlf;
+using testing::read_lines;
 using testing::record;
 using testing::TestEnv;
 
@@ -42,20 +44,16 @@ std::string all_groups_records(int group, const std::vector<Occ>& occurrences) {
   return text;
 }
 
-std::vector<std::string> index_page(std::initializer_list<std::string> rows) {
-  std::vector<std::string> lines = {
-      "<html>", "<br>", "<head>", "<br>",
-      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">", "<br>",
-      "<title>index of key words</title>", "<br>", "</head>", "<br>", "<body>", "<br>",
-      "QUICK AND EASY INFORMATION SEARCH", "<br>",
-      "We offer users a fast and efficient way to search for information in input files, and "
-      "they can also continue their search with the help of program-defined Google search "
-      "phrases.",
-      "<br>", "Just double-clicking on any word is enough to access the index of all words.",
-      "<br>", "<br>", "Details:", "<br>",
-      "<a href=\"http://www.example.org\">http://www.example.org</a>", "<br><br>",
-      "Date (mm-dd-yy) = 12-16-2026<br>", "Time (h:m:s)    = 09:05:07<br>", "<br><br>",
-      "Use a combination of two keys (CTRL + F) to search.", "<br><br>"};
+// The home index: the program's top of the index pages, the search hint,
+// the rows and the closing lines.
+std::vector<std::string> index_page(TestEnv& t, std::initializer_list<std::string> rows) {
+  {
+    TextWriter top(*t.fs, "top.htm");
+    write_index_top(t.ctx, top);
+    top.close();
+  }
+  std::vector<std::string> lines = read_lines(*t.fs, "top.htm");
+  lines.insert(lines.end(), {"<br><br>", "Use a combination of two keys (CTRL + F) to search.", "<br><br>"});
   lines.insert(lines.end(), rows);
   lines.insert(lines.end(), {"</body>", "</html>"});
   return lines;
@@ -87,7 +85,7 @@ TEST(HomeIndex, TwoGroupsWithCountsAndTheLastEntryWithout) {
   build_home_index(t.ctx);
 
   EXPECT_EQ(t.dir.read("index.htm"),
-            crlf(index_page({"alpha", link(1, "id00000000", "1"), link(2, "id00000000", "2"),
+            crlf(index_page(t, {"alpha", link(1, "id00000000", "1"), link(2, "id00000000", "2"),
                              "<br>", "id00000000x", link(2, "id00000001", "1"), "<br>", "beta",
                              link(1, "id00000004", "2"), "<br>", "gamma",
                              last_link(2, "id00000007")})));
@@ -103,7 +101,7 @@ TEST(HomeIndex, OneRecordHasNoCountAndNoEightyPercentLine) {
   t.dir.write("wrd_11_1.txt", group_list(group1));
   t.dir.write("wrd_15.txt", all_groups_records(1, group1));
   build_home_index(t.ctx);
-  EXPECT_EQ(t.dir.read("index.htm"), crlf(index_page({"solo", last_link(1, "id00000000")})));
+  EXPECT_EQ(t.dir.read("index.htm"), crlf(index_page(t, {"solo", last_link(1, "id00000000")})));
   EXPECT_EQ(t.console.out, "processed 60%\nprocessed 70%\n");
   EXPECT_FALSE(t.dir.exists("wrd_11_1_count.txt"));
 }
@@ -117,14 +115,14 @@ TEST(HomeIndex, ThreeRecordsPrintTheEightyPercentLine) {
   t.dir.write("wrd_15.txt", all_groups_records(1, group1));
   build_home_index(t.ctx);
   EXPECT_EQ(t.console.out, "processed 60%\nprocessed 70%\nprocessed 80%\n");
-  EXPECT_EQ(t.dir.read("index.htm"), crlf(index_page({"one", last_link(1, "id00000000")})));
+  EXPECT_EQ(t.dir.read("index.htm"), crlf(index_page(t, {"one", last_link(1, "id00000000")})));
 }
 
 TEST(HomeIndex, NoRecordsNoRows) {
   TestEnv t;
   t.dir.write("wrd_15.txt", "");
   build_home_index(t.ctx);
-  EXPECT_EQ(t.dir.read("index.htm"), crlf(index_page({})));
+  EXPECT_EQ(t.dir.read("index.htm"), crlf(index_page(t, {})));
 }
 
 TEST(HomeIndex, ACountThatCannotBeReadShowsThePreviousOne) {
@@ -139,7 +137,7 @@ TEST(HomeIndex, ACountThatCannotBeReadShowsThePreviousOne) {
   t.dir.write("wrd_15.txt", all_groups_records(3, group3) + all_groups_records(1, group1));
   build_home_index(t.ctx);
   EXPECT_EQ(t.dir.read("index.htm"),
-            crlf(index_page({"alpha", link(1, "id00000000", "2"), link(3, "id00000000", "2"),
+            crlf(index_page(t, {"alpha", link(1, "id00000000", "2"), link(3, "id00000000", "2"),
                              "<br>", "beta", link(3, "id00000005", "2"), "<br>", "gamma",
                              last_link(1, "id00000008")})));
   // Before any count was read, the count is empty.
@@ -148,14 +146,29 @@ TEST(HomeIndex, ACountThatCannotBeReadShowsThePreviousOne) {
   EXPECT_NE(t.dir.read("index.htm").find(link(3, "id00000000", "")), std::string::npos);
 }
 
+TEST(FindCount, CountLineOfTheLinesHoldingTheText) {
+  TestEnv t;
+  t.dir.write("wrd_11_1.txt", "\"id00000012\",\"x\"\nid00000012\r\nID00000012\rother");
+  find_count(t.ctx, "id00000012", "wrd_11_1.txt", "wrd_11_1_count.txt");
+  EXPECT_EQ(t.dir.read("wrd_11_1_count.txt"), "\r\n---------- WRD_11_1.TXT: 2\r\n");
+  EXPECT_EQ(t.console.err, "");
+}
+
+TEST(FindCount, AMissingFileLeavesTheCountFileEmpty) {
+  TestEnv t;
+  find_count(t.ctx, "id", "wrd_11_9.txt", "count.txt");
+  EXPECT_EQ(t.dir.read("count.txt"), "");
+  EXPECT_EQ(t.console.err, "File not found - WRD_11_9.TXT\n");
+}
+
 // The line counter's own answer for one id.
 std::int64_t literal_count(TestEnv& t, const std::string& id, const std::string& file) {
-  t.ctx.shell.find_count(id, file, Redirect::to("literal_count.txt"));
+  find_count(t.ctx, id, file, "literal_count.txt");
   TextReader reader(*t.fs, "literal_count.txt");
   while (!reader.at_end()) {
     const std::string line = reader.read_line();
     const auto colon = line.find(':');
-    if (colon != std::string::npos) return text_to_integer(line.substr(colon + 1));
+    if (colon != std::string::npos) return nearest_integer(line.substr(colon + 1));
   }
   return -1;
 }
@@ -171,7 +184,7 @@ TEST(CountTable, EqualsTheLineCounterOnRandomLists) {
     return id;
   };
   for (int round = 0; round < 15; ++round) {
-    std::unordered_set<std::string> ids;
+    WordIdSet ids;
     for (int i = 0; i < 12; ++i) ids.insert(random_id(kind(random) == 0 ? 9 : 8));
     const std::vector<std::string> pool(ids.begin(), ids.end());
     std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
@@ -201,6 +214,7 @@ TEST(CountTable, EqualsTheLineCounterOnRandomLists) {
 TEST(CountTable, WordIdForm) {
   EXPECT_TRUE(is_word_id("id00000000"));
   EXPECT_TRUE(is_word_id("id123456789"));
+  EXPECT_FALSE(is_word_id("id1234567"));  // seven digits
   EXPECT_FALSE(is_word_id("id"));
   EXPECT_FALSE(is_word_id(""));
   EXPECT_FALSE(is_word_id("ID00000001"));

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "reference/pages/page_pieces.h"
+#include "pages/page_pieces.h"
+#include "reference/index/index_test_support.h"
 #include "reference/pages/pages.h"
-#include "reference/pages/pages_test_support.h"
 #include "support/test_env.h"
 
 namespace docbase::reference {
@@ -82,6 +82,16 @@ TEST(KeywordEntries, NoWebSearchLineWithoutATargetSiteAndNothingWithoutRecords) 
   EXPECT_EQ(entries(t, 3), "");  // no list at all
 }
 
+// The program's promotion lines, which the key-word index pages take in.
+std::vector<std::string> promotion_lines(TestEnv& t) {
+  {
+    TextWriter page(*t.fs, "promotion.htm");
+    write_promotion_lines(t.ctx, page);
+    page.close();
+  }
+  return read_lines(*t.fs, "promotion.htm");
+}
+
 // n entries of distinct words on one page, the last one short.
 std::string keyword_list(int entries) {
   std::string text;
@@ -102,16 +112,11 @@ TEST(KeywordEntries, PromotionBlockAfterThe101stFullEntryOfTheRun) {
 
   entries(t, 2);
   const auto lines = read_lines(*t.fs, "entries.htm");
+  const auto expected = promotion_lines(t);
   // Each full entry is five lines; the 41st ends at line 205.
   ASSERT_EQ(lines.size(), 41u * 5 + 16 + 1 + 1);
   EXPECT_EQ(lines[204], "&nbsp;&nbsp; <a href=\"http://www.google.com/search?q=w40 "
                         "site:www.example.com\"> www.example.com</a>");
-  {
-    TextWriter page(*t.fs, "promotion.htm");
-    write_promotion_lines(t.ctx, page);
-    page.close();
-  }
-  const auto expected = read_lines(*t.fs, "promotion.htm");
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 205, lines.begin() + 221), expected);
   EXPECT_EQ(lines[221], "<br>");
   EXPECT_EQ(lines[222], "<a href=\"page_01.htm#id00000041\" id=\"id00000041\">w41</a>"
@@ -145,25 +150,10 @@ TEST(IndexGroup, WholeKeywordIndexPage) {
       "<html>", "<br>", "<head>", "<br>",
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">", "<br>",
       "<title>index of key words</title>", "<br>", "</head>", "<br>", "<body>"};
+  const auto promotion = promotion_lines(t);
+  expected.insert(expected.end(), promotion.begin(), promotion.end());
   for (const char* line :
-       {"<br>", "<br> <b> PROMOTE YOUR BRAND WITH OUR PROGRAMS </b>", "<br>",
-        "<br> Our programs are intended for companis who want to consolidate their brand "
-        "through free distribution of the programs.",
-        "<br> Advertising messages and search links in the programs are tailored to each "
-        "customer individually.",
-        "<br>", "<br> PLACEMENT OF ADVERTISING MESSAGES",
-        "<br> The programs read advertising messages from the web address specified by the "
-        "buyer when ordering.",
-        "<br> Advertisement messages are placed in the all-words index and other output files.",
-        "<br>", "<br> GOOGLE SEARCH PHRASES",
-        "<br> The programs generate Google search strings for all words in the all-words index "
-        "and target the web address specified by the buyer when ordering.",
-        "<br>",
-        "<br> Remember: the all-words index file is accessible while reading output file, just "
-        "by double-clicking on any word.",
-        "<br> More info at:",
-        "<br> <a href=\"http://www.example.org\">http://www.example.org</a>",
-        "<br>", "QUICK AND EASY INFORMATION SEARCH", "<br>",
+       {"<br>", "QUICK AND EASY INFORMATION SEARCH", "<br>",
         "We offer users a fast and efficient way to search for information in input files, and "
         "they can also continue their search with the help of program-defined Google search "
         "phrases.",

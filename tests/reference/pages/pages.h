@@ -1,5 +1,6 @@
-// Annotated pages, key-word index pages, search pages, the content list and
-// the home index.
+// The pages written from the word index's files: annotated pages, key-word
+// index pages, search pages and the home index. The content list is the
+// program's own, written from the sorted page list file.
 #pragma once
 
 #include <cstdint>

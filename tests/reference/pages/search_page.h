@@ -4,20 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "run/context.h"
 
 namespace docbase::reference {
 
+// From the sorted group occurrence list wrd_12_G.txt.
 void write_search_page(RunContext& ctx, std::int64_t group);
-
-// The query of a line of more than 28 words: up to 28 words drawn from the
-// word list (each word followed by a blank), each drawn word with the blank
-// before it, duplicates dropped. length_before_last is the list's length
-// without its last word. Advances ctx.random by 28 draws.
-std::string select_query_words(RunContext& ctx, std::string_view word_list,
-                               std::int64_t length_before_last);
 
 }  // namespace docbase::reference

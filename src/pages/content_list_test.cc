@@ -1,11 +1,11 @@
-#include "reference/pages/content_list.h"
+#include "pages/content_list.h"
 
 #include <gtest/gtest.h>
 
-#include "reference/pages/pages_test_support.h"
+#include "pages/pages_test_support.h"
 #include "support/test_env.h"
 
-namespace docbase::reference {
+namespace docbase {
 namespace {
 
 using testing::crlf;
@@ -29,22 +29,21 @@ std::vector<std::string> content_list(std::initializer_list<std::string> links) 
   return lines;
 }
 
-TEST(ContentList, OneLinkPerLineOfTheSortedPageList) {
+TEST(ContentList, OneLinkPerPageOfTheSortedPageList) {
   TestEnv t;
-  t.dir.write("group_page_all_sort.txt", crlf({"page_01.htm", "Page_02.htm"}));
-  write_content_list(t.ctx);
+  write_content_list(t.ctx, {"page_01.htm", "Page_02.htm"});
   EXPECT_EQ(t.dir.read("files_list.htm"),
             crlf(content_list(
                 {"<a href=\"page_01.htm\"><span id = \"page_01.htm\" >page_01.htm</span></a><br>",
                  "<a href=\"Page_02.htm\"><span id = \"Page_02.htm\" >Page_02.htm</span></a><br>"})));
 }
 
-TEST(ContentList, RewrittenWholeEachTimeAndWithoutAListNoLinks) {
+TEST(ContentList, RewrittenWholeEachTimeAndWithoutPagesNoLinks) {
   TestEnv t;
   t.dir.write("files_list.htm", std::string(5000, 'x'));
-  write_content_list(t.ctx);
+  write_content_list(t.ctx, {});
   EXPECT_EQ(t.dir.read("files_list.htm"), crlf(content_list({})));
 }
 
 }  // namespace
-}  // namespace docbase::reference
+}  // namespace docbase
