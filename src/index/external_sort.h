@@ -1,9 +1,7 @@
 // Sorting and spooling fixed-size records within a memory budget.
 //
 // Records are held in memory up to the budget; above it they go to
-// temporary files in the working directory, named docbase_sort_N.txt so that
-// the next run's removal of leftover *.txt files takes them if a run is
-// killed. Every temporary file is removed again when its owner is done.
+// temporary files (run/spill_files.h).
 //
 // Records must be trivially copyable: they travel through the files as
 // their bytes.
@@ -20,57 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/env.h"
+#include "run/spill_files.h"
 
 namespace docbase {
-
-// Hands out temporary file names and removes the files when they are
-// released or the object dies (a run that stops by an exception too).
-class SpillFiles {
- public:
-  explicit SpillFiles(FileSystem& fs) : fs_(fs) {}
-  SpillFiles(const SpillFiles&) = delete;
-  SpillFiles& operator=(const SpillFiles&) = delete;
-  ~SpillFiles();
-
-  FileSystem& fs() { return fs_; }
-  // A fresh name, remembered for removal.
-  std::string create();
-  void release(const std::string& name);
-  std::size_t live_count() const { return live_.size(); }
-
- private:
-  FileSystem& fs_;
-  std::uint64_t next_ = 1;
-  std::vector<std::string> live_;
-};
-
-// Reads raw bytes of one temporary file in blocks.
-class SpillReader {
- public:
-  SpillReader(FileSystem& fs, const std::string& name, std::size_t buffer_bytes);
-  // Copies the next n bytes to out; false at the end of the file.
-  bool read(void* out, std::size_t n);
-
- private:
-  std::unique_ptr<InputFile> file_;
-  std::vector<char> buffer_;
-  std::size_t at_ = 0;
-  std::size_t filled_ = 0;
-};
-
-// Writes raw bytes to one temporary file in blocks.
-class SpillWriter {
- public:
-  SpillWriter(FileSystem& fs, const std::string& name, std::size_t buffer_bytes);
-  void write(const void* bytes, std::size_t n);
-  void close();
-
- private:
-  std::unique_ptr<OutputFile> file_;
-  std::string buffer_;
-  std::size_t limit_;
-};
 
 // Makes room for one more record, never beyond limit records (doubling
 // would overshoot the budget).
@@ -79,9 +29,6 @@ void grow_within(std::vector<Record>& records, std::size_t limit) {
   if (records.size() < records.capacity()) return;
   records.reserve(std::min(limit, std::max<std::size_t>(1024, records.capacity() * 2)));
 }
-
-// The block size of the spill readers and writers.
-inline constexpr std::size_t kSpillBlock = 64 * 1024;
 
 // A sequence of records, read once.
 template <typename Record>
