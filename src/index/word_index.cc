@@ -56,8 +56,6 @@ std::vector<std::uint32_t> quoted_ranks(const std::vector<std::string>& texts) {
 // first, by number; from 100000 on the texts are bare digits, ordered as
 // text: a seven-digit column sorts among the six-digit ones by its leading
 // digits, after the one it extends (1000000 right after 100000).
-constexpr std::uint32_t kWidthLimit = 1000000;  // the first column wider than its field
-
 bool column_text_less(std::uint32_t a, std::uint32_t b) {
   if (a < 100000 || b < 100000) return a < b;
   const auto digits = [](std::uint32_t n) {
@@ -148,30 +146,37 @@ struct Extraction {
   Spool<FoundWord> found;
 };
 
+// Each line is taken twice, in pieces: once for the line filters, once for
+// the words of a line they accept.
 void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanState& state) {
-  TextReader input(ctx.fs, out.pages[page]);
+  TwoPassReader input(ctx.fs, out.pages[page], ctx.line_piece, ctx.kept_line);
   state.blocks = BlockFlags{};
   std::uint32_t line_number = 0;
-  std::vector<TagRange> ranges;
-  while (!input.at_end()) {
-    const std::string line = input.read_line();
+  std::string_view piece;
+  const auto take_word = [&](const WordPiece& word) {
+    const auto [spelling, is_new] = out.spellings.add(word.word);
+    if (is_new) {
+      out.dropped.push_back(contains(lower(word.word), "&nbsp;"));
+      out.spelling_count.push_back(0);
+    }
+    if (out.dropped[spelling]) return;
+    const auto column = static_cast<std::uint32_t>(word.column);
+    out.any_long = out.any_long || column >= kFirstWideColumn;
+    ++out.spelling_count[spelling];
+    ++out.page_count[page];
+    out.found.add({page, line_number, column, spelling});
+  };
+  while (input.next_line()) {
     ++line_number;
-    if (line.size() >= kNone) throw std::runtime_error("page line too long");
-    const std::string lowered = lower(line);
-    if (!accept_line(line, lowered, state, &ranges)) continue;
-    scan_words(line, lowered, ranges, [&](const WordPiece& word) {
-      const auto [spelling, is_new] = out.spellings.add(word.word);
-      if (is_new) {
-        out.dropped.push_back(contains(lower(word.word), "&nbsp;"));
-        out.spelling_count.push_back(0);
-      }
-      if (out.dropped[spelling]) return;
-      const auto column = static_cast<std::uint32_t>(word.column);
-      out.any_long = out.any_long || column >= kWidthLimit;
-      ++out.spelling_count[spelling];
-      ++out.page_count[page];
-      out.found.add({page, line_number, column, spelling});
-    });
+    const bool continues_tag = state.tag_open;
+    LineLook look(continues_tag);
+    input.look_lowered([&look](std::string_view part, std::string_view lowered,
+                               std::int64_t start) { look.look(part, lowered, start); });
+    if (input.length() >= kNone) throw std::runtime_error("page line too long");
+    if (!look.accept(state)) continue;
+    WordScanner scanner(continues_tag, look.href(), static_cast<std::int64_t>(input.length()));
+    while (input.use(&piece) && scanner.scan(piece, take_word)) {
+    }
   }
 }
 
@@ -546,8 +551,7 @@ WordIndex build_word_index(RunContext& ctx) {
   auto files = std::make_unique<SpillFiles>(ctx.fs);
   // Shares of the budget: the page scan's spool, then the sort by id, the
   // sort by position and the page facts. Half the budget stays for what is
-  // held whole: the vocabulary, and a page line with its lowered copy (a
-  // line of many megabytes is held a few times over while it is written).
+  // held whole: the vocabulary.
   const std::size_t budget = ctx.memory_budget;
   IndexBuild b;
   std::vector<std::uint64_t> spelling_count;

@@ -87,6 +87,10 @@ struct WordIndex {
   }
 };
 
+// The first column wider than its six-byte field: from here on columns no
+// longer sort as numbers.
+inline constexpr std::uint32_t kFirstWideColumn = 1000000;
+
 // Byte order of two texts as quoted record fields: each followed by a
 // double quote.
 bool quoted_field_less(std::string_view a, std::string_view b);
