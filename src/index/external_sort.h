@@ -104,8 +104,13 @@ class Spool : public RecordStream<Record> {
 // An external sort: runs of at most the budget sorted in memory, spilled to
 // temporary files, and merged as one stream. Stable (records that compare
 // equal keep their order of arrival) unless told that no two records
-// compare equal, which spares the stable sort's extra buffer. Too many runs are first
-// merged into fewer, bigger ones, so only a few files are open at once.
+// compare equal, which spares the stable sort's extra buffer.
+//
+// The runs are merged while they come, so that few files are alive at
+// once whatever the input: kFanIn runs of one size become one run of the
+// next, a run of each size takes kFanIn times the records of the size
+// below, and at most kFanIn - 1 runs of each size wait. Every record is
+// read and written once per size it passes through.
 enum class Ties { keep_arrival_order, none };
 
 template <typename Record, typename Less, Ties ties = Ties::keep_arrival_order>
@@ -120,7 +125,8 @@ class ExternalSorter : public RecordStream<Record> {
         less_(std::move(less)),
         limit_(std::max<std::size_t>(1, budget_bytes / sizeof(Record))) {}
   ~ExternalSorter() override {
-    for (const std::string& run : runs_) files_.release(run);
+    merge_.reset();
+    for (const Run& run : runs_) files_.release(run.name);
   }
   ExternalSorter(const ExternalSorter&) = delete;
   ExternalSorter& operator=(const ExternalSorter&) = delete;
@@ -140,32 +146,12 @@ class ExternalSorter : public RecordStream<Record> {
     }
     if (!memory_.empty()) spill();
     std::vector<Record>().swap(memory_);
-    // Rounds of merges, each of consecutive runs, so that records of equal
-    // keys stay in their order of arrival.
-    while (runs_.size() > kFanIn) {
-      std::vector<std::string> merged_runs;
-      for (std::size_t from = 0; from < runs_.size(); from += kFanIn) {
-        const std::size_t to = std::min(runs_.size(), from + kFanIn);
-        const std::vector<std::string> group(runs_.begin() + static_cast<std::ptrdiff_t>(from),
-                                             runs_.begin() + static_cast<std::ptrdiff_t>(to));
-        if (group.size() == 1) {
-          merged_runs.push_back(group.front());
-          continue;
-        }
-        const std::string merged = files_.create();
-        {
-          Merge merge(files_.fs(), group, less_);
-          SpillWriter writer(files_.fs(), merged, kSpillBlock);
-          Record r;
-          while (merge.next(r)) writer.write(&r, sizeof(Record));
-          writer.close();
-        }
-        for (const std::string& run : group) files_.release(run);
-        merged_runs.push_back(merged);
-      }
-      runs_ = std::move(merged_runs);
-    }
-    merge_ = std::make_unique<Merge>(files_.fs(), runs_, less_);
+    // The last runs first, they are the smallest; consecutive runs, so that
+    // records of equal keys stay in their order of arrival.
+    while (runs_.size() > kFanIn) merge_last(std::min(kFanIn, runs_.size() - kFanIn + 1));
+    std::vector<std::string> names;
+    for (const Run& run : runs_) names.push_back(run.name);
+    merge_ = std::make_unique<Merge>(files_.fs(), names, less_);
   }
 
   bool next(Record& out) override {
@@ -235,16 +221,45 @@ class ExternalSorter : public RecordStream<Record> {
     SpillWriter writer(files_.fs(), name, kSpillBlock);
     writer.write(memory_.data(), memory_.size() * sizeof(Record));
     writer.close();
-    runs_.push_back(name);
+    runs_.push_back({name, 0});
     memory_.clear();
+    // The sizes fall from the first run to the last, so the last kFanIn
+    // runs are of one size when they are of the last one's.
+    while (runs_.size() >= kFanIn && runs_[runs_.size() - kFanIn].size == runs_.back().size) {
+      merge_last(kFanIn);
+    }
   }
+
+  // Merges the last count runs into one.
+  void merge_last(std::size_t count) {
+    const auto from = runs_.end() - static_cast<std::ptrdiff_t>(count);
+    std::vector<std::string> names;
+    for (auto run = from; run != runs_.end(); ++run) names.push_back(run->name);
+    const Run merged{files_.create(), from->size + 1};
+    {
+      Merge merge(files_.fs(), names, less_);
+      SpillWriter writer(files_.fs(), merged.name, kSpillBlock);
+      Record r;
+      while (merge.next(r)) writer.write(&r, sizeof(Record));
+      writer.close();
+    }
+    for (const std::string& name : names) files_.release(name);
+    runs_.erase(from, runs_.end());
+    runs_.push_back(merged);
+  }
+
+  // A sorted run in its temporary file; size: the merges it went through.
+  struct Run {
+    std::string name;
+    int size = 0;
+  };
 
   SpillFiles& files_;
   Less less_;
   std::size_t limit_;
   std::vector<Record> memory_;
   std::size_t at_ = 0;
-  std::vector<std::string> runs_;
+  std::vector<Run> runs_;  // in order of arrival
   std::unique_ptr<Merge> merge_;
 };
 
