@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ namespace docbase::e2e {
 struct RunResult {
   int exit_status = -1;  // 128 + signal when killed by a signal
   bool timed_out = false;
+  long max_rss_kib = 0;  // the child's peak resident memory
   std::string out;
   std::string err;
 };
@@ -180,8 +182,10 @@ inline RunResult run_process(const std::string& dir, const std::string& exec_pat
   detail::close_fd(from_out);
   detail::close_fd(from_err);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.max_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
