@@ -1,5 +1,6 @@
 #include "run/line_pieces.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace docbase {
@@ -12,13 +13,13 @@ bool TwoPassReader::next_line() {
   std::string_view rest;
   while (look(&rest)) {
   }
-  if (first_.at_end()) return false;
-  line_start_ = first_.offset();
   length_ = 0;
   kept_.clear();
-  looked_ = false;
   long_ = false;
   used_ = 0;
+  if (first_.at_end()) return false;  // no line: both passes are over at once
+  line_start_ = first_.offset();
+  looked_ = false;
   used_all_ = false;
   return true;
 }
