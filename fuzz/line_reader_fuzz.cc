@@ -3,7 +3,9 @@
 // Any bytes, read line by line, give the lines that the line-end rules give
 // (LF, CR LF, or a CR not followed by LF; a last line without a line end
 // still counts), however the file arrives in pieces, and again after a
-// rewind. Those lines written back end in CR LF and read back equal.
+// rewind; so do both passes of the two-pass reader, whatever the size of
+// its pieces and of the lines it keeps. Those lines written back end in
+// CR LF and read back equal.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/memory_files.h"
+#include "run/line_pieces.h"
 #include "run/text_files.h"
 
 namespace docbase::fuzz {
@@ -57,6 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             "lines read are the lines of the rules");
     reader.rewind();
     require(read_all_lines(reader, data.size()) == expected, "a rewind reads the same lines again");
+
+    const std::size_t piece = 1 + (data.empty() ? 0 : static_cast<unsigned char>(data[0]) % 9);
+    TwoPassReader twice(fs, "l.txt", piece, piece * 2);
+    std::vector<std::string> looked, used;
+    std::string_view part;
+    while (twice.next_line()) {
+      looked.emplace_back();
+      while (twice.look(&part)) looked.back() += part;
+      require(twice.length() == looked.back().size(), "the length is the line's");
+      used.emplace_back();
+      while (twice.use(&part)) used.back() += part;
+    }
+    require(looked == expected && used == expected, "both passes give the lines of the rules");
 
     {
       TextWriter out(fs, "w.txt");

@@ -8,7 +8,9 @@
 // the words of a line follow each other without overlap, each taken at a
 // position of its own, at or after its last byte. And the words are exactly
 // those that the runs between blanks, tags and line ends give, worked out
-// here run by run rather than position by position as the scan does.
+// here run by run rather than position by position as the scan does. A
+// line given in pieces of any size is accepted, and gives its words, as
+// the whole line is.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +140,27 @@ std::vector<WordPiece> words_in_effect(std::string_view s, std::string_view lowe
   return words;
 }
 
+// The filters and the scan on the line in pieces of the given size: false
+// for a rejected line.
+bool scan_in_pieces(std::string_view line, std::size_t size, ScanState& state,
+                    std::vector<WordPiece>* words) {
+  const bool continues_tag = state.tag_open;
+  LineLook look(continues_tag);
+  for (std::size_t from = 0; from < line.size(); from += size) {
+    const std::string_view piece = line.substr(from, size);
+    look.look(piece, lower(piece), static_cast<std::int64_t>(from) + 1);
+  }
+  words->clear();
+  if (!look.accept(state)) return false;
+  WordScanner scanner(continues_tag, look.href(), static_cast<std::int64_t>(line.size()));
+  for (std::size_t from = 0; from < line.size(); from += size) {
+    if (!scanner.scan(line.substr(from, size), [words](const WordPiece& w) { words->push_back(w); })) {
+      break;
+    }
+  }
+  return true;
+}
+
 bool same_words(const std::vector<WordPiece>& x, const std::vector<WordPiece>& y) {
   if (x.size() != y.size()) return false;
   for (std::size_t i = 0; i < x.size(); ++i) {
@@ -157,8 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view page(reinterpret_cast<const char*>(bytes), size);
 
   ScanState state;
+  ScanState state_in_pieces;
+  const std::size_t piece = 1 + (page.empty() ? 0 : static_cast<unsigned char>(page[0]) % 13);
   std::vector<TagRange> ranges;
   std::vector<WordPiece> words;
+  std::vector<WordPiece> words_in_pieces;
   std::size_t start = 0;
   while (start <= page.size()) {
     const std::size_t end = std::min(page.find_first_of("\r\n", start), page.size());
@@ -166,7 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     start = end + 1;
     const std::string lowered = lower(line);
     const bool continued = state.tag_open;
-    if (!accept_line(line, lowered, state, &ranges)) continue;
+    const bool accepted_in_pieces = scan_in_pieces(line, piece, state_in_pieces, &words_in_pieces);
+    const bool accepted = accept_line(line, lowered, state, &ranges);
+    require(accepted == accepted_in_pieces && state.tag_open == state_in_pieces.tag_open,
+            "a line in pieces is accepted as the whole line is");
+    if (!accepted) continue;
     check_ranges(line, ranges, continued);
     require(state.tag_open ==
                 (!ranges.empty() && line[static_cast<std::size_t>(ranges.back().end - 1)] != '>'),
@@ -175,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     check_words(line, ranges, words);
     require(same_words(words, words_in_effect(line, lowered, ranges)),
             "the words are the runs between blanks, tags and line ends, as the scan takes them");
+    require(same_words(words, words_in_pieces), "a line in pieces gives the words of the whole");
   }
   return 0;
 }

@@ -1,9 +1,7 @@
 // Sorting and spooling fixed-size records within a memory budget.
 //
 // Records are held in memory up to the budget; above it they go to
-// temporary files in the working directory, named docbase_sort_N.txt so that
-// the next run's removal of leftover *.txt files takes them if a run is
-// killed. Every temporary file is removed again when its owner is done.
+// temporary files (run/spill_files.h).
 //
 // Records must be trivially copyable: they travel through the files as
 // their bytes.
@@ -20,57 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/env.h"
+#include "run/spill_files.h"
 
 namespace docbase {
-
-// Hands out temporary file names and removes the files when they are
-// released or the object dies (a run that stops by an exception too).
-class SpillFiles {
- public:
-  explicit SpillFiles(FileSystem& fs) : fs_(fs) {}
-  SpillFiles(const SpillFiles&) = delete;
-  SpillFiles& operator=(const SpillFiles&) = delete;
-  ~SpillFiles();
-
-  FileSystem& fs() { return fs_; }
-  // A fresh name, remembered for removal.
-  std::string create();
-  void release(const std::string& name);
-  std::size_t live_count() const { return live_.size(); }
-
- private:
-  FileSystem& fs_;
-  std::uint64_t next_ = 1;
-  std::vector<std::string> live_;
-};
-
-// Reads raw bytes of one temporary file in blocks.
-class SpillReader {
- public:
-  SpillReader(FileSystem& fs, const std::string& name, std::size_t buffer_bytes);
-  // Copies the next n bytes to out; false at the end of the file.
-  bool read(void* out, std::size_t n);
-
- private:
-  std::unique_ptr<InputFile> file_;
-  std::vector<char> buffer_;
-  std::size_t at_ = 0;
-  std::size_t filled_ = 0;
-};
-
-// Writes raw bytes to one temporary file in blocks.
-class SpillWriter {
- public:
-  SpillWriter(FileSystem& fs, const std::string& name, std::size_t buffer_bytes);
-  void write(const void* bytes, std::size_t n);
-  void close();
-
- private:
-  std::unique_ptr<OutputFile> file_;
-  std::string buffer_;
-  std::size_t limit_;
-};
 
 // Makes room for one more record, never beyond limit records (doubling
 // would overshoot the budget).
@@ -79,9 +29,6 @@ void grow_within(std::vector<Record>& records, std::size_t limit) {
   if (records.size() < records.capacity()) return;
   records.reserve(std::min(limit, std::max<std::size_t>(1024, records.capacity() * 2)));
 }
-
-// The block size of the spill readers and writers.
-inline constexpr std::size_t kSpillBlock = 64 * 1024;
 
 // A sequence of records, read once.
 template <typename Record>
@@ -157,8 +104,13 @@ class Spool : public RecordStream<Record> {
 // An external sort: runs of at most the budget sorted in memory, spilled to
 // temporary files, and merged as one stream. Stable (records that compare
 // equal keep their order of arrival) unless told that no two records
-// compare equal, which spares the stable sort's extra buffer. Too many runs are first
-// merged into fewer, bigger ones, so only a few files are open at once.
+// compare equal, which spares the stable sort's extra buffer.
+//
+// The runs are merged while they come, so that few files are alive at
+// once whatever the input: kFanIn runs of one size become one run of the
+// next, a run of each size takes kFanIn times the records of the size
+// below, and at most kFanIn - 1 runs of each size wait. Every record is
+// read and written once per size it passes through.
 enum class Ties { keep_arrival_order, none };
 
 template <typename Record, typename Less, Ties ties = Ties::keep_arrival_order>
@@ -173,7 +125,8 @@ class ExternalSorter : public RecordStream<Record> {
         less_(std::move(less)),
         limit_(std::max<std::size_t>(1, budget_bytes / sizeof(Record))) {}
   ~ExternalSorter() override {
-    for (const std::string& run : runs_) files_.release(run);
+    merge_.reset();
+    for (const Run& run : runs_) files_.release(run.name);
   }
   ExternalSorter(const ExternalSorter&) = delete;
   ExternalSorter& operator=(const ExternalSorter&) = delete;
@@ -193,32 +146,12 @@ class ExternalSorter : public RecordStream<Record> {
     }
     if (!memory_.empty()) spill();
     std::vector<Record>().swap(memory_);
-    // Rounds of merges, each of consecutive runs, so that records of equal
-    // keys stay in their order of arrival.
-    while (runs_.size() > kFanIn) {
-      std::vector<std::string> merged_runs;
-      for (std::size_t from = 0; from < runs_.size(); from += kFanIn) {
-        const std::size_t to = std::min(runs_.size(), from + kFanIn);
-        const std::vector<std::string> group(runs_.begin() + static_cast<std::ptrdiff_t>(from),
-                                             runs_.begin() + static_cast<std::ptrdiff_t>(to));
-        if (group.size() == 1) {
-          merged_runs.push_back(group.front());
-          continue;
-        }
-        const std::string merged = files_.create();
-        {
-          Merge merge(files_.fs(), group, less_);
-          SpillWriter writer(files_.fs(), merged, kSpillBlock);
-          Record r;
-          while (merge.next(r)) writer.write(&r, sizeof(Record));
-          writer.close();
-        }
-        for (const std::string& run : group) files_.release(run);
-        merged_runs.push_back(merged);
-      }
-      runs_ = std::move(merged_runs);
-    }
-    merge_ = std::make_unique<Merge>(files_.fs(), runs_, less_);
+    // The last runs first, they are the smallest; consecutive runs, so that
+    // records of equal keys stay in their order of arrival.
+    while (runs_.size() > kFanIn) merge_last(std::min(kFanIn, runs_.size() - kFanIn + 1));
+    std::vector<std::string> names;
+    for (const Run& run : runs_) names.push_back(run.name);
+    merge_ = std::make_unique<Merge>(files_.fs(), names, less_);
   }
 
   bool next(Record& out) override {
@@ -288,16 +221,45 @@ class ExternalSorter : public RecordStream<Record> {
     SpillWriter writer(files_.fs(), name, kSpillBlock);
     writer.write(memory_.data(), memory_.size() * sizeof(Record));
     writer.close();
-    runs_.push_back(name);
+    runs_.push_back({name, 0});
     memory_.clear();
+    // The sizes fall from the first run to the last, so the last kFanIn
+    // runs are of one size when they are of the last one's.
+    while (runs_.size() >= kFanIn && runs_[runs_.size() - kFanIn].size == runs_.back().size) {
+      merge_last(kFanIn);
+    }
   }
+
+  // Merges the last count runs into one.
+  void merge_last(std::size_t count) {
+    const auto from = runs_.end() - static_cast<std::ptrdiff_t>(count);
+    std::vector<std::string> names;
+    for (auto run = from; run != runs_.end(); ++run) names.push_back(run->name);
+    const Run merged{files_.create(), from->size + 1};
+    {
+      Merge merge(files_.fs(), names, less_);
+      SpillWriter writer(files_.fs(), merged.name, kSpillBlock);
+      Record r;
+      while (merge.next(r)) writer.write(&r, sizeof(Record));
+      writer.close();
+    }
+    for (const std::string& name : names) files_.release(name);
+    runs_.erase(from, runs_.end());
+    runs_.push_back(merged);
+  }
+
+  // A sorted run in its temporary file; size: the merges it went through.
+  struct Run {
+    std::string name;
+    int size = 0;
+  };
 
   SpillFiles& files_;
   Less less_;
   std::size_t limit_;
   std::vector<Record> memory_;
   std::size_t at_ = 0;
-  std::vector<std::string> runs_;
+  std::vector<Run> runs_;  // in order of arrival
   std::unique_ptr<Merge> merge_;
 };
 

@@ -91,6 +91,31 @@ TEST(ExternalSorter, WithoutTiesGivesTheSortedOrderAtEveryBudget) {
   }
 }
 
+// A budget of one record makes a run of every record: the runs merge while
+// they come, so that the files alive at once stay a few per run size, and
+// the order is still the stable one.
+TEST(ExternalSorter, KeepsFewFilesAliveHoweverManyRuns) {
+  TestEnv env;
+  const std::size_t n = 5000;  // three sizes of runs: 1, 32 and 1024 records
+  const std::vector<Item> items = random_items(n, 20);
+  std::vector<Item> expected = items;
+  std::stable_sort(expected.begin(), expected.end(), ByKey());
+  SpillFiles files(*env.fs);
+  ExternalSorter<Item, ByKey> sorter(files, sizeof(Item));
+  const std::size_t fan_in = ExternalSorter<Item, ByKey>::kFanIn;
+  std::size_t most_alive = 0;
+  for (const Item& item : items) {
+    sorter.add(item);
+    most_alive = std::max(most_alive, files.live_count());
+  }
+  sorter.finish();
+  EXPECT_LE(most_alive, 3 * (fan_in - 1) + 1);
+  EXPECT_LE(files.live_count(), fan_in);
+  const std::vector<Item> got = drain(sorter);
+  ASSERT_EQ(got.size(), n);
+  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(got[i].arrival, expected[i].arrival) << i;
+}
+
 TEST(Spool, GivesBackTheRecordsInOrderWhetherSpilledOrNot) {
   for (std::size_t budget : {sizeof(Item), sizeof(Item) * 7, std::size_t{1} << 20}) {
     TestEnv env;

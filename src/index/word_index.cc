@@ -56,8 +56,6 @@ std::vector<std::uint32_t> quoted_ranks(const std::vector<std::string>& texts) {
 // first, by number; from 100000 on the texts are bare digits, ordered as
 // text: a seven-digit column sorts among the six-digit ones by its leading
 // digits, after the one it extends (1000000 right after 100000).
-constexpr std::uint32_t kWidthLimit = 1000000;  // the first column wider than its field
-
 bool column_text_less(std::uint32_t a, std::uint32_t b) {
   if (a < 100000 || b < 100000) return a < b;
   const auto digits = [](std::uint32_t n) {
@@ -148,30 +146,37 @@ struct Extraction {
   Spool<FoundWord> found;
 };
 
+// Each line is taken twice, in pieces: once for the line filters, once for
+// the words of a line they accept.
 void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanState& state) {
-  TextReader input(ctx.fs, out.pages[page]);
+  TwoPassReader input(ctx.fs, out.pages[page], ctx.line_piece, ctx.kept_line);
   state.blocks = BlockFlags{};
   std::uint32_t line_number = 0;
-  std::vector<TagRange> ranges;
-  while (!input.at_end()) {
-    const std::string line = input.read_line();
+  std::string_view piece;
+  const auto take_word = [&](const WordPiece& word) {
+    const auto [spelling, is_new] = out.spellings.add(word.word);
+    if (is_new) {
+      out.dropped.push_back(contains(lower(word.word), "&nbsp;"));
+      out.spelling_count.push_back(0);
+    }
+    if (out.dropped[spelling]) return;
+    const auto column = static_cast<std::uint32_t>(word.column);
+    out.any_long = out.any_long || column >= kFirstWideColumn;
+    ++out.spelling_count[spelling];
+    ++out.page_count[page];
+    out.found.add({page, line_number, column, spelling});
+  };
+  while (input.next_line()) {
     ++line_number;
-    if (line.size() >= kNone) throw std::runtime_error("page line too long");
-    const std::string lowered = lower(line);
-    if (!accept_line(line, lowered, state, &ranges)) continue;
-    scan_words(line, lowered, ranges, [&](const WordPiece& word) {
-      const auto [spelling, is_new] = out.spellings.add(word.word);
-      if (is_new) {
-        out.dropped.push_back(contains(lower(word.word), "&nbsp;"));
-        out.spelling_count.push_back(0);
-      }
-      if (out.dropped[spelling]) return;
-      const auto column = static_cast<std::uint32_t>(word.column);
-      out.any_long = out.any_long || column >= kWidthLimit;
-      ++out.spelling_count[spelling];
-      ++out.page_count[page];
-      out.found.add({page, line_number, column, spelling});
-    });
+    const bool continues_tag = state.tag_open;
+    LineLook look(continues_tag);
+    input.look_lowered([&look](std::string_view part, std::string_view lowered,
+                               std::int64_t start) { look.look(part, lowered, start); });
+    if (input.length() >= kNone) throw std::runtime_error("page line too long");
+    if (!look.accept(state)) continue;
+    WordScanner scanner(continues_tag, look.href(), static_cast<std::int64_t>(input.length()));
+    while (input.use(&piece) && scanner.scan(piece, take_word)) {
+    }
   }
 }
 
@@ -355,26 +360,34 @@ struct FileLine {
   IdRecord line;
 };
 
-// The general reading of the occurrence files of the words that need it:
-// each file's own and foreign lines in id order, each line searched for
-// page names; one fact per page that holds the word.
-void settle_general_words(IndexBuild& b, std::vector<FileLine>& lines,
-                          FactSorter& facts) {
-  const WordIndex& index = b.index;
-  const IdLess id_less{b.any_long};
-  std::stable_sort(lines.begin(), lines.end(), [&](const FileLine& x, const FileLine& y) {
+// The lines file by file, each file's own and foreign lines in id order.
+struct FileLineLess {
+  IdLess id_less;
+  bool operator()(const FileLine& x, const FileLine& y) const {
     return x.file_word != y.file_word ? x.file_word < y.file_word : id_less(x.line, y.line);
-  });
+  }
+};
+
+// No two lines of one file are the same occurrence.
+using FileLineSorter = ExternalSorter<FileLine, FileLineLess, Ties::none>;
+
+// The general reading of the occurrence files of the words that need it:
+// each file's lines searched for page names; one fact per page that holds
+// the word.
+void settle_general_words(IndexBuild& b, RecordStream<FileLine>& lines, FactSorter& facts) {
+  const WordIndex& index = b.index;
   TextMap<std::uint32_t> page_numbers;
   for (std::uint32_t p = 0; p < index.pages.size(); ++p) page_numbers.emplace(index.pages[p], p);
   std::string text;
   std::vector<std::uint32_t> own_pages;
-  for (std::size_t i = 0; i < lines.size();) {
-    const std::uint32_t w = lines[i].file_word;
+  FileLine l;
+  bool more = lines.next(l);
+  while (more) {
+    const std::uint32_t w = l.file_word;
     OccurrenceFileScan scan;
     own_pages.clear();
-    for (; i < lines.size() && lines[i].file_word == w; ++i) {
-      const IdRecord& r = lines[i].line;
+    for (; more && l.file_word == w; more = lines.next(l)) {
+      const IdRecord& r = l.line;
       const std::uint32_t page = b.page_by_rank[r.page_rank];
       const std::uint32_t spelling = b.spelling_by_rank[r.spelling_rank];
       const std::uint32_t line_word = index.spelling_word[spelling];
@@ -400,7 +413,7 @@ void settle_general_words(IndexBuild& b, std::vector<FileLine>& lines,
 // lines of the occurrence files that need the general reading, and the
 // foreign lines' counts.
 void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, IdSorter& by_id,
-                std::vector<FileLine>* general_lines) {
+                FileLineSorter& general_lines) {
   WordIndex& index = b.index;
   FoundWord f;
   while (found.next(f)) {
@@ -408,14 +421,15 @@ void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, IdSorter& by_id,
     const IdRecord r{b.word_rank[w], index.page_rank[f.page], f.line, b.spelling_rank[f.spelling],
                      f.column};
     by_id.add(r);
-    if (b.general[w]) general_lines->push_back({w, r});
+    if (b.general[w]) general_lines.add({w, r});
     for (std::uint32_t other : b.spelling_holds[f.spelling]) {
-      general_lines->push_back({other, r});
+      general_lines.add({other, r});
       const auto group = static_cast<std::uint64_t>(index.page_group[f.page]);
       ++index.foreign_lines[(group << 32) | other];
     }
   }
   by_id.finish();
+  general_lines.finish();
 }
 
 // Occurrence numbers count along each word in id order; a word whose file
@@ -545,9 +559,8 @@ std::string word_id_text(std::uint64_t n) {
 WordIndex build_word_index(RunContext& ctx) {
   auto files = std::make_unique<SpillFiles>(ctx.fs);
   // Shares of the budget: the page scan's spool, then the sort by id, the
-  // sort by position and the page facts. Half the budget stays for what is
-  // held whole: the vocabulary, and a page line with its lowered copy (a
-  // line of many megabytes is held a few times over while it is written).
+  // sort by position, the lines that need the general reading and the page
+  // facts. The rest stays for the vocabulary, which is held whole.
   const std::size_t budget = ctx.memory_budget;
   IndexBuild b;
   std::vector<std::uint64_t> spelling_count;
@@ -563,12 +576,10 @@ WordIndex build_word_index(RunContext& ctx) {
     number_words(b);
     find_general_words(b, spelling_count);
     form_page_groups(b, ctx.file_count);
-    by_id = std::make_unique<IdSorter>(*files, budget / 8,
-                                                               IdLess{b.any_long});
-    by_position = std::make_unique<PositionSorter>(
-        *files, budget / 8, PositionLess{b.any_long});
-    std::vector<FileLine> general_lines;
-    sort_by_id(b, extraction.found, *by_id, &general_lines);
+    by_id = std::make_unique<IdSorter>(*files, budget / 8, IdLess{b.any_long});
+    by_position = std::make_unique<PositionSorter>(*files, budget / 8, PositionLess{b.any_long});
+    FileLineSorter general_lines(*files, budget / 16, FileLineLess{IdLess{b.any_long}});
+    sort_by_id(b, extraction.found, *by_id, general_lines);
     ctx.screen.line("processed 20%");
     settle_general_words(b, general_lines, *facts);
   }

@@ -8,8 +8,8 @@
 // spools and external sorts (temporary files above the budget) and come
 // out as one stream in position order. What is held in memory grows with
 // the distinct words and pages, not with the occurrences: the spellings,
-// folded words and their ids, ranks and counts, and the few words whose
-// occurrence files need the general reading.
+// folded words and their ids, ranks and counts, and which words' occurrence
+// files need the general reading (their lines pass through a sort too).
 //
 // Orders follow whole record lines compared byte by byte: a text field is
 // followed by its closing quote (byte 34), so "end" sorts after "end!";
@@ -86,6 +86,10 @@ struct WordIndex {
     spill_files.reset();
   }
 };
+
+// The first column wider than its six-byte field: from here on columns no
+// longer sort as numbers.
+inline constexpr std::uint32_t kFirstWideColumn = 1000000;
 
 // Byte order of two texts as quoted record fields: each followed by a
 // double quote.

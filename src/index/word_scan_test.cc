@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,79 @@ TEST(WordScanTest, WordsOverTheFieldLimitAreDropped) {
   // Quotes removed first: 4096 bytes between quotes is kept.
   result = scan_lines({"\"" + longest + "\""});
   EXPECT_EQ(result[0], "2:" + longest);
+}
+
+// A line's outcome when it comes in pieces of the given size: "-" when
+// rejected, else its words as "position@column:word".
+std::vector<std::string> scan_in_pieces(const std::vector<std::string>& lines, std::size_t size,
+                                        ScanState& state) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    const bool continues_tag = state.tag_open;
+    LineLook look(continues_tag);
+    for (std::size_t from = 0; from < line.size(); from += size) {
+      const std::string piece = line.substr(from, size);
+      look.look(piece, lower(piece), static_cast<std::int64_t>(from) + 1);
+    }
+    if (!look.accept(state)) {
+      out.push_back("-");
+      continue;
+    }
+    std::string text;
+    WordScanner scanner(continues_tag, look.href(), static_cast<std::int64_t>(line.size()));
+    const auto take = [&text](const WordPiece& w) {
+      text += " " + to_text(w.position) + "@" + to_text(w.column) + ":" + w.word;
+    };
+    for (std::size_t from = 0; from < line.size(); from += size) {
+      if (!scanner.scan(std::string_view(line).substr(from, size), take)) break;
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+// Pages of random lines made of the bytes the filters and the scan look
+// at: whatever the size of the pieces, every line is accepted or rejected
+// as a whole line is, gives the same words at the same positions, and
+// leaves the same state to the next line.
+TEST(WordScanTest, PiecesOfAnySizeGiveWhatTheWholeLineGives) {
+  std::mt19937 draw(5);
+  const std::vector<std::string> bits = {
+      "<", ">", " ", " ", "\"", "ab", "xyz", "script", "/script", "STYLE", "/style", "style=",
+      "href=\"#2001", "href =\"#x", "HREF=\"..1e3", "look_at:", "<br>", "12", "\t",
+      std::string(kLongestWord - 2, 'w'), std::string(kLongestWord + 1, 'v')};
+  for (int page = 0; page < 200; ++page) {
+    std::vector<std::string> lines;
+    for (int l = static_cast<int>(draw() % 6); l >= 0; --l) {
+      std::string line;
+      for (int b = static_cast<int>(draw() % 12); b > 0; --b) line += bits[draw() % bits.size()];
+      lines.push_back(line);
+    }
+    ScanState whole_state;
+    std::vector<std::string> whole;
+    std::vector<TagRange> ranges;
+    std::vector<WordPiece> words;
+    for (const std::string& line : lines) {
+      const std::string lowered = lower(line);
+      if (!accept_line(line, lowered, whole_state, &ranges)) {
+        whole.push_back("-");
+        continue;
+      }
+      scan_words(line, lowered, ranges, &words);
+      std::string text;
+      for (const WordPiece& w : words) {
+        text += " " + to_text(w.position) + "@" + to_text(w.column) + ":" + w.word;
+      }
+      whole.push_back(text);
+    }
+    for (const std::size_t size : {1u, 2u, 3u, 5u, 8u, 4097u}) {
+      ScanState state;
+      EXPECT_EQ(scan_in_pieces(lines, size, state), whole) << "pieces of " << size;
+      EXPECT_EQ(state.tag_open, whole_state.tag_open);
+      EXPECT_EQ(state.blocks.script_open, whole_state.blocks.script_open);
+      EXPECT_EQ(state.blocks.style_open, whole_state.blocks.style_open);
+    }
+  }
 }
 
 TEST(WordScanTest, ScanPositionIsWhereTheWordWasTaken) {

@@ -5,22 +5,52 @@
 #include <optional>
 #include <vector>
 
+#include "index/external_sort.h"
 #include "pages/navigation.h"
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
+#include "run/line_pieces.h"
 #include "run/strings.h"
 
 namespace docbase {
 
 namespace {
 
-// The bytes of line from start on, at most length of them; empty for a
-// length of 0 or below (words that touch) or a start outside the line.
-std::string_view piece(std::string_view line, std::int64_t start, std::int64_t length = -1) {
-  if (start < 1 || start > static_cast<std::int64_t>(line.size()) || length == 0) return {};
-  if (length < 0) return line.substr(static_cast<std::size_t>(start - 1));
-  return line.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
-}
+// Stretches of a page line written from the line's second pass, in order
+// along the line, so that a line of any length is copied piece by piece.
+class LineStretches {
+ public:
+  static constexpr std::int64_t kRest = INT64_MAX;
+
+  // A new line of reader; nullptr for none (the page has ended).
+  void start(TwoPassReader* reader) {
+    reader_ = reader;
+    piece_ = {};
+    piece_start_ = 1;
+  }
+  // The bytes of positions from to to, as far as the line goes. A stretch
+  // never starts before the end of the one before.
+  void write(TextWriter& out, std::int64_t from, std::int64_t to) {
+    while (reader_ != nullptr && from <= to) {
+      const std::int64_t piece_end = piece_start_ + static_cast<std::int64_t>(piece_.size()) - 1;
+      if (from <= piece_end) {
+        const std::int64_t first = std::max(from, piece_start_);
+        const std::int64_t last = std::min(to, piece_end);
+        out.write_text(piece_.substr(static_cast<std::size_t>(first - piece_start_),
+                                     static_cast<std::size_t>(last - first + 1)));
+        from = last + 1;
+        if (from > to) return;
+      }
+      piece_start_ = piece_end + 1;
+      if (!reader_->use(&piece_)) reader_ = nullptr;
+    }
+  }
+
+ private:
+  TwoPassReader* reader_ = nullptr;
+  std::string_view piece_;
+  std::int64_t piece_start_ = 1;
+};
 
 // The state of one group pass; a page's part starts afresh in open_page.
 struct Annotator {
@@ -35,10 +65,10 @@ struct Annotator {
   bool page_open = false;
   std::string current_page;
   std::string stem;
-  std::unique_ptr<TextReader> input;
+  std::unique_ptr<TwoPassReader> input;
   std::unique_ptr<TextWriter> output;
   std::int64_t line_counter = 0;
-  std::string current_line;
+  LineStretches current_line;
   std::int64_t last_column = 0;
   std::int64_t last_length = 0;
   bool body_seen = false;
@@ -51,13 +81,16 @@ struct Annotator {
   void write_rest_of_line();
   void finish_page(NavigationVariant variant);
   void navigation_block(NavigationVariant variant);
+  bool looks_like_body_line();
+  bool looks_like_end_of_body();
 };
 
 void Annotator::open_page(const std::string& name) {
   current_page = name;
   stem = mid(name, 1, find(1, name, ".htm") - 1);
-  input = std::make_unique<TextReader>(ctx.fs, name);
+  input = std::make_unique<TwoPassReader>(ctx.fs, name, ctx.line_piece, ctx.kept_line);
   line_counter = 0;
+  current_line.start(nullptr);
   last_column = 0;
   body_seen = false;
   neighbours.reset();
@@ -70,23 +103,44 @@ void Annotator::navigation_block(NavigationVariant variant) {
   write_navigation_block(*output, *neighbours, variant);
 }
 
+// The first pass over the line just read, for the body-line test.
+bool Annotator::looks_like_body_line() {
+  BodyLineLook body;
+  input->look_lowered([&body](std::string_view, std::string_view lowered, std::int64_t start) {
+    body.look(lowered, start);
+  });
+  return body.body_line();
+}
+
+// The first pass over the line just read: whether it holds "</body>" in
+// any letter case.
+bool Annotator::looks_like_end_of_body() {
+  FirstMatch end_of_body("</body>");
+  input->look_lowered([&end_of_body](std::string_view, std::string_view lowered,
+                                     std::int64_t start) { end_of_body.look(lowered, start); });
+  return end_of_body.position() > 0;
+}
+
 void Annotator::advance_to_line(std::int64_t line_number) {
   while (line_counter < line_number) {
-    if (input->at_end()) {
+    if (!input->next_line()) {
       // A page shorter than its records: written as far as it goes.
-      current_line.clear();
+      current_line.start(nullptr);
       line_counter = line_number;
       last_column = 0;
       break;
     }
-    current_line = input->read_line();
     ++line_counter;
-    if (!body_seen && is_body_line(current_line)) {
+    if (!body_seen && looks_like_body_line()) {
       body_seen = true;
       write_highlight_script(ctx, *output);
       navigation_block(NavigationVariant::top);
     }
-    if (line_counter < line_number) output->write_line(current_line);
+    current_line.start(input.get());
+    if (line_counter < line_number) {
+      current_line.write(*output, 1, LineStretches::kRest);
+      output->write_line();
+    }
     last_column = 0;
   }
 }
@@ -95,12 +149,11 @@ void Annotator::wrap_word(const Occurrence& occurrence) {
   const std::int64_t column = occurrence.column;
   const std::string& word = index.spellings[occurrence.spelling];
   const std::string& id = index.words[occurrence.word].id;
-  if (last_column == 0) {
-    output->write_line(piece(current_line, 1, column - 1));
-  } else {
-    output->write_line(piece(current_line, last_column + last_length,
-                             std::max<std::int64_t>(column - last_column - last_length, 0)));
-  }
+  // The text before the word: from the line's start, or from the end of
+  // the word before (nothing when they touch).
+  const std::int64_t from = last_column == 0 ? 1 : last_column + last_length;
+  current_line.write(*output, from, column - 1);
+  output->write_line();
   scratch.assign("<span id=\"").append(id);
   scratch.append("\" type = \"text/javascript\"ondblclick = \"window.open('");
   scratch.append(current_page).append("#").append(id);
@@ -112,16 +165,19 @@ void Annotator::wrap_word(const Occurrence& occurrence) {
 }
 
 void Annotator::write_rest_of_line() {
-  output->write_line(piece(current_line, last_column + last_length));
+  current_line.write(*output, last_column + last_length, LineStretches::kRest);
+  output->write_line();
 }
 
 void Annotator::finish_page(NavigationVariant variant) {
-  while (!input->at_end()) {
-    const std::string line = input->read_line();
+  while (input->next_line()) {
     ++line_counter;
-    if (contains(lower(line), "</body>")) navigation_block(variant);
-    output->write_line(line);
+    if (looks_like_end_of_body()) navigation_block(variant);
+    current_line.start(input.get());
+    current_line.write(*output, 1, LineStretches::kRest);
+    output->write_line();
   }
+  current_line.start(nullptr);
   input.reset();
   output->close();
   output.reset();
@@ -150,24 +206,29 @@ void annotate_record(Annotator& annotator, const Occurrence& o) {
   annotator.wrap_word(o);
 }
 
+struct ByColumn {
+  bool operator()(const Occurrence& a, const Occurrence& b) const { return a.column < b.column; }
+};
+
 }  // namespace
 
+void BodyLineLook::look(std::string_view lowered, std::int64_t start) {
+  body_.look(lowered, start);
+  body_tag_.look(lowered, start);
+  const std::size_t lt = lowered.rfind('<');
+  if (lt != std::string_view::npos) last_lt_ = start + static_cast<std::int64_t>(lt);
+}
+
+bool BodyLineLook::body_line() const {
+  const std::int64_t b = body_.position();
+  if (b == 0 || body_tag_.position() != b) return false;
+  return body_tag_.right_after_lt() || last_lt_ < b;
+}
+
 bool is_body_line(std::string_view line) {
-  const std::string s = lower(line);
-  const std::int64_t b = find(1, s, "body");
-  const std::int64_t a = find(1, s, "<");
-  if (a < 1 || b < 1 || a >= b) return false;
-  std::int64_t p = find(b - 1, s, "<");
-  if (p == 0) {
-    // There is a "<" before b - 1 (a is one), so b is at least 3.
-    p = static_cast<std::int64_t>(s.rfind('<', static_cast<std::size_t>(b - 3))) + 1;
-  }
-  if (p == b - 1) return true;
-  if (p > b - 1) return false;
-  for (std::int64_t at = p + 1; at <= b - 1; ++at) {
-    if (byte_at(s, at) != ' ') return false;
-  }
-  return true;
+  BodyLineLook body;
+  body.look(lower(line), 1);
+  return body.body_line();
 }
 
 void prepare_annotation_stage(RunContext& ctx, const WordIndex& index) {
@@ -196,29 +257,36 @@ void prepare_annotation_stage(RunContext& ctx, const WordIndex& index) {
 void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
                     RecordStream<Occurrence>& occurrences) {
   Annotator annotator(ctx, index, g);
-  // The words of one page line are wrapped in the order of their columns:
-  // columns past 999999 outgrow their six-byte field and then no longer
-  // sort as numbers, and the text between words must be written once.
-  std::vector<Occurrence> line_words;
-  const auto by_column = [](const Occurrence& a, const Occurrence& b) {
-    return a.column < b.column;
-  };
-  const auto wrap_line = [&] {
-    if (!std::is_sorted(line_words.begin(), line_words.end(), by_column)) {
-      std::stable_sort(line_words.begin(), line_words.end(), by_column);
-    }
-    for (const Occurrence& o : line_words) annotate_record(annotator, o);
-    line_words.clear();
+  // The words of one page line are wrapped in the order of their columns,
+  // so that the text between words is written once. Columns past 999999
+  // outgrow their six-byte field and come in the order of their texts,
+  // among the six-digit ones; the narrower ones come in their own order.
+  // So the wide columns of a line wait in a sort until the line's end.
+  std::unique_ptr<ExternalSorter<Occurrence, ByColumn, Ties::none>> wide;
+  const auto wrap_wide = [&] {
+    if (wide == nullptr) return;
+    wide->finish();
+    Occurrence o;
+    while (wide->next(o)) annotate_record(annotator, o);
+    wide.reset();
   };
   Occurrence o;
+  std::uint32_t page = 0, line = 0;
   while (occurrences.next(o)) {
-    if (!line_words.empty() &&
-        (o.page != line_words.front().page || o.line != line_words.front().line)) {
-      wrap_line();
+    if (o.page != page || o.line != line) wrap_wide();
+    page = o.page;
+    line = o.line;
+    if (o.column < kFirstWideColumn) {
+      annotate_record(annotator, o);
+      continue;
     }
-    line_words.push_back(o);
+    if (wide == nullptr) {
+      wide = std::make_unique<ExternalSorter<Occurrence, ByColumn, Ties::none>>(
+          *index.spill_files, ctx.memory_budget / 16);
+    }
+    wide->add(o);
   }
-  wrap_line();
+  wrap_wide();
   if (annotator.page_open) {
     annotator.write_rest_of_line();
     annotator.finish_page(NavigationVariant::group_end);

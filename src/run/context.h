@@ -9,6 +9,7 @@
 #include "platform/env.h"
 #include "platform/held_file_system.h"
 #include "platform/random.h"
+#include "run/line_pieces.h"
 #include "run/screen.h"
 
 namespace docbase {
@@ -21,6 +22,11 @@ struct BuildSettings {
   // Memory the word index and the pages may hold; above it they spill to
   // temporary files.
   std::size_t memory_budget = std::size_t{256} << 20;
+  // The most bytes of a page line handled at once, and the longest line
+  // kept in memory between two passes over it (run/line_pieces.h). Tests
+  // make them small, so that every line goes in many pieces.
+  std::size_t line_piece = kLinePiece;
+  std::size_t kept_line = kKeptLine;
 };
 
 // The build's own settings (generated from the CMake cache).
@@ -35,7 +41,9 @@ struct RunContext {
         builtin_module_name(settings.module_name),
         info_address(settings.info_address),
         search_engine_url(settings.search_engine_url),
-        memory_budget(settings.memory_budget) {}
+        memory_budget(settings.memory_budget),
+        line_piece(settings.line_piece),
+        kept_line(settings.kept_line) {}
 
   Env& env;
   FileSystem& fs;
@@ -51,6 +59,8 @@ struct RunContext {
   // run writes to disk from the start.
   HeldFileSystem* held_files = nullptr;
   std::size_t memory_budget;  // bytes
+  std::size_t line_piece;
+  std::size_t kept_line;
 
   std::string program_name;
   std::string target_site;

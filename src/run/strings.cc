@@ -1,5 +1,6 @@
 #include "run/strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,30 +87,103 @@ std::string number_to_text(double x) {
   return text;
 }
 
-double text_to_number(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  std::string number;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
-  const auto is_digit = [&](std::size_t at) { return at < s.size() && s[at] >= '0' && s[at] <= '9'; };
-  bool digits = false;
-  while (is_digit(i)) { number += s[i++]; digits = true; }
-  if (i < s.size() && s[i] == '.') {
-    number += '.';
-    ++i;
-    while (is_digit(i)) { number += s[i++]; digits = true; }
-  }
-  if (!digits) return 0;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-    std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
-    if (is_digit(j)) {
-      while (is_digit(j)) exponent += s[j++];
-      number += exponent;
+namespace {
+
+// Digits past these cannot change a double beyond the mark that some were
+// there: a value halfway between two doubles has fewer significant digits.
+constexpr std::size_t kKeptDigits = 800;
+// Exponents beyond this give infinity or zero all the same.
+constexpr std::int64_t kExponentLimit = 1000000000000000;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+}  // namespace
+
+bool NumberReader::feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    switch (stage_) {
+      case Stage::lead:
+        if (c == ' ') continue;
+        stage_ = Stage::integer;
+        if (c == '+' || c == '-') {
+          negative_ = c == '-';
+          continue;
+        }
+        [[fallthrough]];
+      case Stage::integer:
+        if (is_digit(c)) {
+          any_digit_ = true;
+          if (digits_.empty() && c == '0') continue;  // a leading zero
+          if (digits_.size() < kKeptDigits) {
+            digits_ += c;
+          } else {
+            dropped_nonzero_ = dropped_nonzero_ || c != '0';
+          }
+          ++point_;
+          continue;
+        }
+        if (c == '.') {
+          stage_ = Stage::fraction;
+          continue;
+        }
+        [[fallthrough]];
+      case Stage::fraction:
+        if (is_digit(c) && stage_ == Stage::fraction) {
+          any_digit_ = true;
+          if (digits_.empty() && c == '0') {
+            --point_;
+          } else if (digits_.size() < kKeptDigits) {
+            digits_ += c;
+          } else {
+            dropped_nonzero_ = dropped_nonzero_ || c != '0';
+          }
+          continue;
+        }
+        stage_ = any_digit_ && is_exponent_letter(c) ? Stage::exponent_mark : Stage::done;
+        if (stage_ == Stage::done) return false;
+        continue;
+      case Stage::exponent_mark:
+        if (c == '+' || c == '-') {
+          exponent_negative_ = c == '-';
+          stage_ = Stage::exponent_sign;
+          continue;
+        }
+        [[fallthrough]];
+      case Stage::exponent_sign:
+      case Stage::exponent:
+        if (!is_digit(c)) {
+          stage_ = Stage::done;
+          return false;
+        }
+        stage_ = Stage::exponent;
+        exponent_digits_ = true;
+        exponent_ = std::min(kExponentLimit, exponent_ * 10 + (c - '0'));
+        continue;
+      case Stage::done:
+        return false;
     }
   }
-  return std::strtod(number.c_str(), nullptr);
+  return stage_ != Stage::done;
+}
+
+double NumberReader::value() const {
+  if (!any_digit_) return 0;
+  if (digits_.empty()) return negative_ ? -0.0 : 0.0;
+  // An exponent counts only when a digit followed its letter.
+  const std::int64_t exponent = !exponent_digits_ ? 0 : exponent_negative_ ? -exponent_ : exponent_;
+  std::string text = negative_ ? "-0." : "0.";
+  text += digits_;
+  if (dropped_nonzero_) text += '1';
+  text += 'e';
+  text += std::to_string(std::clamp(point_ + exponent, -kExponentLimit, kExponentLimit));
+  return std::strtod(text.c_str(), nullptr);
+}
+
+double text_to_number(std::string_view s) {
+  NumberReader reader;
+  reader.feed(s);
+  return reader.value();
 }
 
 std::string pad_left(std::int64_t n, int width, char pad) {

@@ -41,6 +41,28 @@ std::string number_to_text(double x);
 // Text to number: leading blanks skipped, optional sign, digits, fraction and
 // exponent (E, e, D or d); 0 when the text does not start with a number.
 double text_to_number(std::string_view s);
+
+// The same reading of a text that comes in pieces. Of a long number it
+// keeps the digits that can change the value and a mark for the rest.
+class NumberReader {
+ public:
+  // The next bytes of the text; false once the number has ended, so that
+  // no further byte matters.
+  bool feed(std::string_view bytes);
+  double value() const;
+
+ private:
+  enum class Stage { lead, integer, fraction, exponent_mark, exponent_sign, exponent, done };
+  Stage stage_ = Stage::lead;
+  bool negative_ = false;
+  bool any_digit_ = false;
+  std::string digits_;        // the significant digits kept, leading zeros left out
+  bool dropped_nonzero_ = false;  // a nonzero digit past the kept ones
+  std::int64_t point_ = 0;    // value = 0.digits_ times ten to the point_
+  bool exponent_negative_ = false;
+  bool exponent_digits_ = false;  // a digit followed the exponent's letter
+  std::int64_t exponent_ = 0;
+};
 // n right-aligned in width bytes, padded on the left with blanks (or zeros);
 // a longer number is written as its digits alone.
 std::string pad_left(std::int64_t n, int width, char pad = ' ');

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace docbase {
 namespace {
 
@@ -60,6 +64,44 @@ TEST(NumberForms, TextToNumber) {
       {"3e", 3},        {"  -", 0},     {"\t5", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(text_to_number(c.text), c.value) << c.text;
+}
+
+// Numbers of any length, read whole and in pieces, give the double that
+// reading all their digits gives: the digits past those kept change the
+// value only through the mark that some were there.
+TEST(NumberForms, LongNumbersReadExactlyAndInPieces) {
+  const std::string zeros(3000, '0');
+  const std::string nines(1000, '9');
+  const std::vector<std::string> texts = {
+      zeros + "2001",                         // leading zeros
+      "2000." + zeros + "1",                  // just above 2000, rounds to 2000
+      "2000.0000000000005",                   // above 2000 by a double's step
+      "0." + zeros + "1e3005",                // fraction zeros, then a large exponent
+      "1" + zeros + "e-2999",                 // many digits, a large negative exponent
+      nines + "." + nines,                    // past the digits kept
+      "9007199254740993" + zeros + "e-3000",  // halfway between two doubles, exactly
+      "9007199254740993" + zeros + "1e-3001", // just above halfway
+      "1e99999999999999999999",               // overflows
+      "-1e-99999999999999999999",             // underflows
+      "-0" + zeros,
+      "  +12.5d2x",
+      "3e+",
+  };
+  for (const std::string& text : texts) {
+    std::string c_text = text;  // the C library knows no "d" exponent
+    for (char& c : c_text) {
+      if (c == 'd') c = 'e';
+    }
+    const double expected = std::strtod(c_text.c_str(), nullptr);
+    EXPECT_EQ(text_to_number(text), expected) << text.substr(0, 40);
+    for (const std::size_t piece : {1u, 3u, 64u}) {
+      NumberReader reader;
+      for (std::size_t from = 0; from < text.size(); from += piece) {
+        if (!reader.feed(std::string_view(text).substr(from, piece))) break;
+      }
+      EXPECT_EQ(reader.value(), expected) << text.substr(0, 40) << " in pieces of " << piece;
+    }
+  }
 }
 
 }  // namespace

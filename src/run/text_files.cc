@@ -15,12 +15,14 @@ void TextReader::rewind() {
   file_ = fs_.open_read(path_);
   buffer_.clear();
   pos_ = 0;
+  dropped_ = 0;
   eof_ = file_ == nullptr;
 }
 
 bool TextReader::fill() {
   if (eof_) return false;
   buffer_.erase(0, pos_);
+  dropped_ += pos_;
   pos_ = 0;
   const std::size_t old_size = buffer_.size();
   buffer_.resize(old_size + kReadChunk);
@@ -37,21 +39,48 @@ int TextReader::peek() {
 
 bool TextReader::at_end() { return peek() < 0; }
 
-std::string TextReader::read_line() {
-  std::string line;
+// Takes the next bytes of the current line, at most max of them, and
+// appends them to out when there is one. True when the line has ended.
+bool TextReader::take_line(std::string* out, std::size_t max) {
+  std::size_t taken = 0;
   while (true) {
-    if (pos_ >= buffer_.size() && !fill()) return line;
-    // Take everything up to the next line end in one piece.
+    if (pos_ >= buffer_.size() && !fill()) return true;  // the file's end ends the line
+    // Everything up to the next line end, or up to the limit, in one piece.
     const char* begin = buffer_.data() + pos_;
-    const char* end = buffer_.data() + buffer_.size();
+    const char* end = begin + std::min(buffer_.size() - pos_, max - taken);
     const char* p = begin;
     while (p < end && *p != '\n' && *p != '\r') ++p;
-    line.append(begin, p);
-    pos_ += static_cast<std::size_t>(p - begin);
-    if (p == end) continue;
+    if (out != nullptr) out->append(begin, p);
+    const auto count = static_cast<std::size_t>(p - begin);
+    pos_ += count;
+    taken += count;
+    if (p == end && taken < max) continue;  // the buffer ran out
+    // At a line end, or at the limit: a line end that follows at once
+    // belongs to these bytes.
+    const int next = p < end ? static_cast<unsigned char>(*p) : peek();
+    if (next < 0) return true;
+    if (next != '\n' && next != '\r') return false;
     ++pos_;
-    if (*p == '\r' && peek() == '\n') ++pos_;
-    return line;
+    if (next == '\r' && peek() == '\n') ++pos_;
+    return true;
+  }
+}
+
+std::string TextReader::read_line() {
+  std::string line;
+  take_line(&line, std::string::npos);
+  return line;
+}
+
+bool TextReader::read_line_piece(std::string& piece, std::size_t max) {
+  return take_line(&piece, max);
+}
+
+void TextReader::skip_bytes(std::uint64_t n) {
+  while (n > 0 && (pos_ < buffer_.size() || fill())) {
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, buffer_.size() - pos_));
+    pos_ += step;
+    n -= step;
   }
 }
 
@@ -73,6 +102,13 @@ void TextWriter::flush() {
 void TextWriter::write_text(std::string_view text) {
   buffer_ += text;
   if (buffer_.size() >= kWriteChunk) flush();
+}
+
+void TextWriter::write_repeated(std::string_view text, std::uint64_t count) {
+  for (; count > 0; --count) {
+    buffer_ += text;
+    if (buffer_.size() >= kWriteChunk) flush();
+  }
 }
 
 void TextWriter::write_line(std::string_view text) {

@@ -22,17 +22,27 @@ class TextReader {
   bool at_end();
   // The next line, without its line end. Empty at the end of the file.
   std::string read_line();
+  // A piece of the line being read: appends at most max of its next bytes
+  // to piece. True when the line has ended with them (its line end, if it
+  // has one, is consumed), so that the next call starts the next line.
+  bool read_line_piece(std::string& piece, std::size_t max);
+  // Bytes consumed since the file was opened.
+  std::uint64_t offset() const { return dropped_ + pos_; }
+  // Passes over the next n bytes, line ends or not.
+  void skip_bytes(std::uint64_t n);
   void close() { file_.reset(); }
 
  private:
   int peek();  // next byte or -1 at the end
   bool fill();
+  bool take_line(std::string* out, std::size_t max);
 
   FileSystem& fs_;
   std::string path_;
   std::unique_ptr<InputFile> file_;
   std::string buffer_;
   std::size_t pos_ = 0;
+  std::uint64_t dropped_ = 0;  // bytes consumed and gone from the buffer
   bool eof_ = false;
 };
 
@@ -52,6 +62,8 @@ class TextWriter {
   void write_line(std::string_view text = {});
   // The bytes only; the next write continues the line.
   void write_text(std::string_view text);
+  // text count times over, without a line end.
+  void write_repeated(std::string_view text, std::uint64_t count);
   // Flushes and closes; throws WriteFailure when the data did not land.
   void close();
 

@@ -70,6 +70,50 @@ TEST(LineFiles, LinesAroundTheFieldLimitAndTheChunkEnd) {
   }
 }
 
+// Every line of a file read in pieces of each size from one byte up: the
+// pieces of a line make the line, the last piece says so, and a line end
+// right after a full piece belongs to it (also a CR LF split by the buffer).
+TEST(LineFiles, PiecesOfEverySizeMakeTheLines) {
+  TestEnv t;
+  const std::string text = "one\r\ntwo\nthree\rfour\r\n\r\n" + std::string(kReaderChunk - 1, 'x') +
+                           "\r\n\r" + std::string(7, 'y');
+  t.dir.write("p.txt", text);
+  const std::vector<std::string> lines = all_lines(*t.fs, "p.txt");
+  for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                 kReaderChunk - 1, kReaderChunk, std::string::npos}) {
+    SCOPED_TRACE(size);
+    TextReader in(*t.fs, "p.txt");
+    std::vector<std::string> read;
+    while (!in.at_end()) {
+      std::string line;
+      while (true) {
+        std::string piece;
+        const bool ended = in.read_line_piece(piece, size);
+        EXPECT_LE(piece.size(), size);
+        line += piece;
+        if (ended) break;
+        EXPECT_EQ(piece.size(), size) << "a piece that does not end its line is full";
+      }
+      read.push_back(line);
+    }
+    EXPECT_EQ(read, lines);
+    EXPECT_EQ(in.offset(), text.size());
+  }
+}
+
+TEST(LineFiles, SkippedBytesAreCountedInTheOffset) {
+  TestEnv t;
+  t.dir.write("s.txt", "abc\r\n" + std::string(kReaderChunk + 10, 'z') + "\r\nlast");
+  TextReader in(*t.fs, "s.txt");
+  EXPECT_EQ(in.read_line(), "abc");
+  EXPECT_EQ(in.offset(), 5u);
+  in.skip_bytes(kReaderChunk + 12);
+  EXPECT_EQ(in.offset(), kReaderChunk + 17);
+  EXPECT_EQ(in.read_line(), "last");
+  in.skip_bytes(3);  // past the end: nothing more
+  EXPECT_TRUE(in.at_end());
+}
+
 TEST(LineFiles, RewindReadsFromTheStartAgain) {
   TestEnv t;
   t.dir.write("r.txt", "1\r\n2\r\n");

@@ -3,9 +3,11 @@
 // page.
 #include "workspace/page_list.h"
 
+#include <algorithm>
 #include <string>
 
 #include "run/file_names.h"
+#include "run/line_pieces.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 #include "workspace/workspace.h"
@@ -50,17 +52,111 @@ std::int64_t count_pages(RunContext& ctx) {
   return pages;
 }
 
+// How a page line is written for word extraction.
+struct WordSourceForm {
+  bool dropped = false;    // a <pre> line
+  bool unchanged = false;  // inside a table
+  bool br = false;         // "<br>" goes in front
+  std::int64_t nbsp = 0;   // then this many "&nbsp;"
+  std::int64_t length = 0;  // the line's bytes written: those before its trailing blanks
+};
+
+// What rewriting a page line needs to know of it before it writes a byte,
+// gathered from its pieces (the line as read and lower-cased).
+class WordSourceLook {
+ public:
+  void look(std::string_view piece, std::string_view lowered, std::int64_t start) {
+    for (FirstMatch* match : {&pre_, &end_pre_, &br_}) match->look(piece, start);
+    table_.look(lowered, start);
+    end_table_.look(lowered, start);
+    const std::size_t first = piece.find_first_not_of(' ');
+    if (first == std::string_view::npos) return;
+    if (first_kept_ == 0) first_kept_ = start + static_cast<std::int64_t>(first);
+    last_kept_ = start + static_cast<std::int64_t>(piece.find_last_not_of(' '));
+  }
+
+  // How the line is written; table_mode runs on from line to line. The line
+  // L is the line without its trailing blanks, T is L without its leading
+  // ones.
+  WordSourceForm form(bool& table_mode) const {
+    WordSourceForm form;
+    form.length = last_kept_;
+    const std::int64_t leading = first_kept_ == 0 ? 0 : first_kept_ - 1;
+    // "<pre>" holds no blank, so the line holds it where T does.
+    const bool is_end_pre = form.length - leading == 6 && end_pre_.position() == first_kept_;
+    if (pre_.position() > 0 || is_end_pre) {
+      form.dropped = true;
+      return form;
+    }
+    // "<table " ends in a blank: it must end before L does.
+    if (table_.position() > 0 && table_.position() + 6 <= last_kept_) table_mode = true;
+    if (end_table_.position() > 0) table_mode = false;
+    if (table_mode) {
+      form.unchanged = true;
+      return form;
+    }
+    form.nbsp = leading;
+    form.br = leading > 0 || br_.position() != 1;
+    return form;
+  }
+
+ private:
+  FirstMatch pre_{"<pre>"}, end_pre_{"</pre>"}, br_{"<br>"};
+  FirstMatch table_{"<table "}, end_table_{"</table"};
+  std::int64_t first_kept_ = 0;  // the first byte that is no blank
+  std::int64_t last_kept_ = 0;   // the last one
+};
+
+// The line's start as the form has it.
+template <typename Write>
+void write_form_start(const WordSourceForm& form, Write&& write) {
+  if (form.unchanged) return;
+  if (form.br) write("<br>");
+  for (std::int64_t i = 0; i < form.nbsp; ++i) write("&nbsp;");
+}
+
+// A piece of the line starting at position start, as the form has it:
+// nothing past L, and outside tables no byte below 16.
+template <typename Write>
+void write_form_piece(const WordSourceForm& form, std::string_view piece, std::int64_t start,
+                      std::string& scratch, Write&& write) {
+  if (start > form.length) return;
+  piece = piece.substr(0, static_cast<std::size_t>(form.length - start + 1));
+  const auto control = [](char c) { return static_cast<unsigned char>(c) <= 15; };
+  if (form.unchanged || std::none_of(piece.begin(), piece.end(), control)) {
+    write(piece);
+    return;
+  }
+  scratch.clear();
+  for (char c : piece) {
+    if (!control(c)) scratch.push_back(c);
+  }
+  write(std::string_view(scratch));
+}
+
+// Each line is taken twice, in pieces: once to find its form, once to
+// write it.
 void write_word_source_page(RunContext& ctx, const std::string& page_path,
                             const std::string& word_source_path, bool& table_mode) {
-  TextReader page(ctx.fs, page_path);
+  TwoPassReader page(ctx.fs, page_path, ctx.line_piece, ctx.kept_line);
   TextWriter word_source(ctx.fs, word_source_path);
-  std::string converted;
-  while (!page.at_end()) {
-    if (word_source_line(page.read_line(), table_mode, &converted)) {
-      word_source.write_line(converted);
+  std::string scratch;
+  std::string_view piece;
+  const auto write = [&word_source](std::string_view text) { word_source.write_text(text); };
+  while (page.next_line()) {
+    WordSourceLook look;
+    page.look_lowered([&look](std::string_view part, std::string_view lowered,
+                              std::int64_t start) { look.look(part, lowered, start); });
+    const WordSourceForm form = look.form(table_mode);
+    if (form.dropped) continue;
+    write_form_start(form, write);
+    std::int64_t start = 1;
+    while (page.use(&piece)) {
+      write_form_piece(form, piece, start, scratch, write);
+      start += static_cast<std::int64_t>(piece.size());
     }
+    word_source.write_line();
   }
-  page.close();
   word_source.close();
 }
 
@@ -75,28 +171,15 @@ std::string numbered_page_name(std::int64_t k, std::string_view number_template)
 }
 
 bool word_source_line(std::string_view line, bool& table_mode, std::string* out) {
-  std::string kept = trim_right(line);
-  std::string stripped = trim(kept);
-  if (contains(stripped, "<pre>") || stripped == "</pre>") return false;
-
-  std::string folded = lower(stripped);
-  if (contains(folded, "<table ")) table_mode = true;
-  if (contains(folded, "</table")) table_mode = false;
-  if (table_mode) {
-    *out = kept;
-    return true;
-  }
-
-  std::string result;
-  const std::size_t leading_blanks = kept.size() - stripped.size();
-  for (std::size_t i = 0; i < leading_blanks; ++i) result += "&nbsp;";
-  result += kept;
-  if (trim(left(result, 4)) != "<br>") result.insert(0, "<br>");
-
+  WordSourceLook look;
+  look.look(line, lower(line), 1);
+  const WordSourceForm form = look.form(table_mode);
+  if (form.dropped) return false;
   out->clear();
-  for (char c : result) {
-    if (static_cast<unsigned char>(c) > 15) out->push_back(c);
-  }
+  std::string scratch;
+  const auto write = [out](std::string_view text) { out->append(text); };
+  write_form_start(form, write);
+  write_form_piece(form, line, 1, scratch, write);
   return true;
 }
 

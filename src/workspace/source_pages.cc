@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/file_names.h"
+#include "run/line_pieces.h"
 #include "run/prompts.h"
 #include "run/strings.h"
 #include "run/text_files.h"
@@ -15,7 +16,6 @@
 namespace docbase {
 
 namespace {
-
 
 bool names_text_file(std::string_view listed_name) {
   return contains(lower(listed_name), ".txt");
@@ -50,8 +50,27 @@ void write_source_page(RunContext& ctx, const std::string& copy_path,
   page.write_line("</head>");
   page.write_line("<body>");
   page.write_line("<pre>");
+  // Each line piece by piece: a run of blanks is written once something
+  // other than a blank follows it on the line.
   TextReader copy(ctx.fs, copy_path);
-  while (!copy.at_end()) page.write_line(trim_right(copy.read_line()));
+  std::string piece;
+  while (!copy.at_end()) {
+    std::uint64_t blanks = 0;
+    bool ended = false;
+    while (!ended) {
+      piece.clear();
+      ended = copy.read_line_piece(piece, ctx.line_piece);
+      const std::size_t last = piece.find_last_not_of(' ');
+      if (last == std::string::npos) {
+        blanks += piece.size();
+        continue;
+      }
+      page.write_repeated(" ", blanks);
+      page.write_text(std::string_view(piece).substr(0, last + 1));
+      blanks = piece.size() - last - 1;
+    }
+    page.write_line();
+  }
   copy.close();
   page.write_line("</pre>");
   page.write_line("</body>");

@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@ namespace docbase::e2e {
 struct RunResult {
   int exit_status = -1;  // 128 + signal when killed by a signal
   bool timed_out = false;
+  long max_rss_kib = 0;  // the child's peak resident memory
   std::string out;
   std::string err;
 };
@@ -233,8 +235,10 @@ inline RunResult collect(StartedProcess started, const std::string& input,
   detail::close_fd(from_out);
   detail::close_fd(from_err);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.max_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -1,6 +1,7 @@
-#include "index/external_sort.h"
+#include "run/spill_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace docbase {
@@ -29,18 +30,25 @@ SpillReader::SpillReader(FileSystem& fs, const std::string& name, std::size_t bu
 bool SpillReader::read(void* out, std::size_t n) {
   char* to = static_cast<char*>(out);
   while (n > 0) {
-    if (at_ == filled_) {
-      filled_ = file_->read(buffer_.data(), buffer_.size());
-      at_ = 0;
-      if (filled_ == 0) return false;
-    }
-    const std::size_t take = std::min(n, filled_ - at_);
-    std::memcpy(to, buffer_.data() + at_, take);
-    at_ += take;
-    to += take;
-    n -= take;
+    const std::string_view some = read_some(n);
+    if (some.empty()) return false;
+    std::memcpy(to, some.data(), some.size());
+    to += some.size();
+    n -= some.size();
   }
   return true;
+}
+
+std::string_view SpillReader::read_some(std::size_t n) {
+  if (at_ == filled_) {
+    filled_ = file_->read(buffer_.data(), buffer_.size());
+    at_ = 0;
+    if (filled_ == 0) return {};
+  }
+  const std::size_t take = std::min(n, filled_ - at_);
+  const std::string_view some(buffer_.data() + at_, take);
+  at_ += take;
+  return some;
 }
 
 SpillWriter::SpillWriter(FileSystem& fs, const std::string& name, std::size_t buffer_bytes)
