@@ -12,15 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <unordered_map>
 
-#include "platform/command_interpreter.h"
 #include "platform/posix_env.h"
 #include "platform/posix_paths.h"
 
@@ -396,8 +393,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   // The entries of a folder, split into those a listing shows and those it
-  // leaves out. The input folder is read in listing order, so that of names
-  // equal ignoring case the first is the one listed.
+  // leaves out.
   FsStatus scan(std::string_view folder, std::vector<DirEntry>* listed,
                 std::vector<LeftOutEntry>* left_out) {
     listed->clear();
@@ -418,47 +414,16 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return FsStatus::path_not_found;
     }
-    std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir)) {
       std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-
-    const bool input_folder = fold_ascii(r.relative) == kInputFolder;
-    if (input_folder) std::sort(names.begin(), names.end(), listing_less);
-    std::unordered_map<std::string, std::string> first_by_fold;
-    for (auto& name : names) {
+      if (name == "." || name == "..") continue;
       DirEntry entry;
-      bool regular = true;
-      if (!describe_entry(::dirfd(dir), name, &entry, &regular)) continue;
-      LeftOutEntry out;
-      bool kept = true;
-      // In the input folder a folder, a FIFO or a device is no text,
-      // whatever its name.
-      if (input_folder && !regular) {
-        out.reason = LeftOutReason::not_regular;
-        kept = false;
-      } else if (!windows_name_allowed(name)) {
-        out.reason = LeftOutReason::windows_name;
-        kept = false;
-      } else if (input_folder && name.size() > kMaxInputNameBytes) {
-        out.reason = LeftOutReason::too_long;
-        kept = false;
-      } else if (input_folder) {
-        const auto [first, inserted] = first_by_fold.emplace(fold_ascii(name), name);
-        if (!inserted) {
-          out.reason = LeftOutReason::case_twin;
-          out.twin = first->second;
-          kept = false;
-        }
-      }
-      if (kept) {
+      if (!describe_entry(::dirfd(dir), name, &entry, &entry.regular)) continue;
+      if (windows_name_allowed(name)) {
         entry.name = std::move(name);
         listed->push_back(std::move(entry));
       } else {
-        out.name = std::move(name);
-        out.is_dir = entry.is_dir;
-        left_out->push_back(std::move(out));
+        left_out->push_back(LeftOutEntry{std::move(name), entry.is_dir, entry.regular});
       }
     }
     ::closedir(dir);

@@ -10,6 +10,7 @@
 #include "run/prompts.h"
 #include "run/strings.h"
 #include "run/text_files.h"
+#include "workspace/input_folder.h"
 #include "workspace/safe_names.h"
 #include "workspace/workspace.h"
 
@@ -96,7 +97,7 @@ std::string printable(std::string_view name) {
   return out;
 }
 
-std::string left_out_reason(const LeftOutEntry& entry) {
+std::string left_out_reason(const LeftOutText& entry) {
   switch (entry.reason) {
     case LeftOutReason::windows_name:
       return "its name holds a byte below 32 or one of < > : \" / \\ | ? *";
@@ -113,14 +114,20 @@ std::string left_out_reason(const LeftOutEntry& entry) {
 // The texts of txt_in that no listing will show, one line each, so that no
 // document is lost without a word.
 void name_left_out_inputs(RunContext& ctx) {
-  std::vector<LeftOutEntry> left_out;
-  if (ctx.fs.list_left_out(kInputFolder, &left_out) != FsStatus::ok) return;
-  for (const auto& entry : left_out) {
+  for (const LeftOutText& entry : read_input_folder(ctx.fs).left_out) {
     if (!wildcard_match("*.txt", entry.name)) continue;
-    ctx.env.console.write_error(std::string(kInputFolder) + "\\" + printable(entry.name) +
+    ctx.env.console.write_error(names::kInputFolder + "\\" + printable(entry.name) +
                                 " is left out: " + left_out_reason(entry) + "\n");
   }
 }
+
+// The commands that list or copy the texts of txt_in, which see only the
+// entries the run takes as texts.
+struct InputShell {
+  explicit InputShell(RunContext& ctx) : view(ctx.fs), shell(view, ctx.env.console) {}
+  InputFolderView view;
+  CommandInterpreter shell;
+};
 
 // The working copy whose text each source page holds, by the page's
 // lower-cased path.
@@ -151,13 +158,13 @@ void name_copy_losing_its_page(RunContext& ctx, PageOwners& owners, std::string_
 
 void discover_input(RunContext& ctx) {
   require_usable_folder(ctx, names::kOutputFolder, FolderUse::write);
-  require_usable_folder(ctx, kInputFolder, FolderUse::read);
+  require_usable_folder(ctx, names::kInputFolder, FolderUse::read);
   // htm_out is emptied; unredirected, so a missing folder shows the
   // interpreter's message.
   ctx.shell.dir("", Redirect::to("htm_out\\f_01.txt"));
   ctx.shell.del("htm_out\\*.*");
 
-  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to(names::kInputListing));
+  InputShell(ctx).shell.dir_bare("txt_in\\*.txt", Redirect::to(names::kInputListing));
   name_left_out_inputs(ctx);
   std::int64_t text_files = 0;
   TextReader listing(ctx.fs, names::kInputListing);
@@ -177,7 +184,7 @@ void discover_input(RunContext& ctx) {
 
 void count_input_files(RunContext& ctx) {
   ctx.screen.line();
-  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to(names::kInputCopyListing));
+  InputShell(ctx).shell.dir_bare("txt_in\\*.txt", Redirect::to(names::kInputCopyListing));
   std::int64_t lines = 0;
   TextReader listing(ctx.fs, names::kInputCopyListing);
   while (!listing.at_end()) {
@@ -195,7 +202,7 @@ void count_input_files(RunContext& ctx) {
 }
 
 void convert_source_pages(RunContext& ctx) {
-  ctx.shell.copy("txt_in\\*.txt", "txt_wrk\\", Redirect::to(names::kNull));
+  InputShell(ctx).shell.copy("txt_in\\*.txt", "txt_wrk\\", Redirect::to(names::kNull));
   // The second pass retries the copies whose rename failed in the first.
   renaming_pass(ctx);
   renaming_pass(ctx);
