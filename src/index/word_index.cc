@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "index/index_files.h"
 #include "index/occurrence_files.h"
 #include "index/word_scan.h"

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "run/context.h"
 
 namespace docbase {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "pages/navigation.h"
 #include "pages/page_pieces.h"
 #include "pages/pages.h"

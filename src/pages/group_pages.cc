@@ -4,7 +4,7 @@
 // the memory budget), and the home index's tallies.
 #include <vector>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "pages/annotated_pages.h"
 #include "pages/keyword_index.h"
 #include "pages/pages.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "pages/page_pieces.h"
 #include "run/strings.h"
 #include "run/text_files.h"

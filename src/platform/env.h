@@ -63,11 +63,6 @@ struct LeftOutEntry {
   bool regular = true;
 };
 
-// The program's own temporary files end in this: the colon keeps them out
-// of every listing, so only their maker, or the next run's leftover
-// removal, ever sees them.
-inline constexpr std::string_view kTemporarySuffix = ":tmp";
-
 // Whether a folder can serve the run.
 enum class FolderState {
   usable,

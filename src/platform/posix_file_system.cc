@@ -68,6 +68,8 @@ class PosixOutputFile : public OutputFile {
     if (!fd_.valid()) return;
     if (::close(fd_.release()) != 0 && errno != EINTR) throw WriteFailure(name_, error_text(errno));
   }
+  // Hands the descriptor back, open.
+  UniqueFd release() { return std::move(fd_); }
 
  private:
   UniqueFd fd_;
@@ -347,34 +349,23 @@ class PosixFileSystem : public FileSystem {
     if (!r.exists || r.name == "." || !lstat_at(r, &st) || !S_ISREG(st.st_mode)) {
       return create_new(r, path);
     }
-    if (st.st_nlink > 1) replace_by_own_copy(r, path);
+    if (st.st_nlink > 1) return replace_by_own_copy(r, path);
     UniqueFd fd(::openat(r.folder, r.name.c_str(),
                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) throw WriteFailure(std::string(path), error_text(errno));
     return fd;
   }
 
-  // A copy under a temporary name, renamed over the original: the other
-  // names keep the old data.
-  void replace_by_own_copy(const Resolved& r, std::string_view path) {
-    const std::string temporary = r.name + std::string(kTemporarySuffix);
-    ::unlinkat(r.folder, temporary.c_str(), 0);
+  // The file's name given to a new file that takes a copy of its data,
+  // open at its end: the other names keep the old data.
+  UniqueFd replace_by_own_copy(const Resolved& r, std::string_view path) {
     UniqueFd in(::openat(r.folder, r.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    UniqueFd out(::openat(r.folder, temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!in.valid() || !out.valid()) throw WriteFailure(std::string(path), error_text(errno));
-    try {
-      PosixOutputFile copy(std::move(out), std::string(path));
-      if (!copy_bytes(in.get(), copy)) throw WriteFailure(std::string(path), error_text(EIO));
-      copy.close();
-      if (::renameat(r.folder, temporary.c_str(), r.folder, r.name.c_str()) != 0) {
-        throw WriteFailure(std::string(path), error_text(errno));
-      }
-    } catch (...) {
-      ::unlinkat(r.folder, temporary.c_str(), 0);
-      throw;
-    }
-    paths_.note_added(r.folder, r.name);
+    if (!in.valid()) throw WriteFailure(std::string(path), error_text(errno));
+    UniqueFd out = create_new(r, path);
+    if (!out.valid()) throw WriteFailure(std::string(path), error_text(ENOENT));
+    PosixOutputFile copy(std::move(out), std::string(path));
+    if (!copy_bytes(in.get(), copy)) throw WriteFailure(std::string(path), error_text(EIO));
+    return copy.release();
   }
 
   // Size, time and kind of an entry, following a link when it leads

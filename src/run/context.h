@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/command_interpreter.h"
+#include "run/command_interpreter.h"
 #include "platform/env.h"
 #include "platform/held_file_system.h"
 #include "platform/random.h"

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace docbase::names {
 
@@ -29,6 +30,12 @@ inline const std::string kParameterTable = "publisher_para.txt";
 inline const std::string kInputListing = "txt_file.txt";
 inline const std::string kInputCopyListing = "txt_file.list";
 inline const std::string kTextCopyListing = "txt_wrk.list";
+
+// The program's own temporary files: "docbase_" and a number, then ":tmp".
+// The colon keeps them out of every listing, so that only their owner, or
+// the next run's leftover removal, ever sees them.
+std::string temporary_file(std::uint64_t number);
+bool is_temporary_file(std::string_view name);
 
 // Pages of the document base.
 inline const std::string kAdvertisingPage = "f_promote.htm";

@@ -59,7 +59,7 @@ void remove_temporaries(RunContext& ctx) {
   std::vector<LeftOutEntry> hidden;
   if (ctx.fs.list_left_out("", &hidden) != FsStatus::ok) return;
   for (const auto& entry : hidden) {
-    if (!entry.is_dir && entry.name.ends_with(kTemporarySuffix)) ctx.fs.remove_file(entry.name);
+    if (!entry.is_dir && names::is_temporary_file(entry.name)) ctx.fs.remove_file(entry.name);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/command_interpreter.h"
+#include "run/command_interpreter.h"
 #include "platform/posix_env.h"
 #include "run/file_names.h"
 
