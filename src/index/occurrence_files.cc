@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "index/index_files.h"
+#include "run/records.h"
 
 namespace docbase {
 
@@ -36,7 +37,7 @@ OccurrenceFileScan::PageFacts& OccurrenceFileScan::facts(std::string_view page) 
 
 void OccurrenceFileScan::add_line(std::string_view line) {
   ++line_count_;
-  const auto fields = split_record_line(line);
+  const auto fields = record_fields(line);
   const std::string_view page = fields.empty() ? std::string_view{} : fields.front();
 
   // A run of records of one page ends here: its page may have found its

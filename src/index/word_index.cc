@@ -10,6 +10,7 @@
 #include "index/index_files.h"
 #include "index/occurrence_files.h"
 #include "index/word_scan.h"
+#include "run/records.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 #include "workspace/workspace.h"
@@ -395,7 +396,7 @@ void settle_general_words(IndexBuild& b, RecordStream<FileLine>& lines, FactSort
         own_pages.push_back(page);
       }
       text.clear();
-      append_record_line(text, {index.pages[page], pad_left(r.line, 10), pad_left(r.column, 6),
+      append_record(text, {index.pages[page], pad_left(r.line, 10), pad_left(r.column, 6),
                                 index.spellings[spelling], index.words[line_word].id});
       text.resize(text.size() - 2);  // the line end
       scan.add_line(text);

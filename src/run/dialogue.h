@@ -35,10 +35,7 @@ void print_invoked_path(RunContext& ctx);
 
 // Step 15: reads destination_address.
 void ask_destination_address(RunContext& ctx);
-// The first field of a typed line by the record field rules: blanks and tabs
-// before it skipped, a quoted field up to its closing quote, otherwise up to
-// a comma; at most 4096 bytes.
-std::string first_field(std::string_view line);
+// The address is the first field of the typed line (run/records.h).
 
 // Step 17: publisher_para.txt, the overview, the display values, the clear.
 void set_display_parameters(RunContext& ctx);

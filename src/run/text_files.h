@@ -78,8 +78,4 @@ class TextWriter {
   std::string buffer_;
 };
 
-// The longest field of a record line that reads back whole: the field
-// reader cuts a longer one here. The destination address is cut here too.
-inline constexpr std::size_t kFieldMax = 4096;
-
 }  // namespace docbase
