@@ -13,7 +13,7 @@
 #include "run/records.h"
 #include "run/strings.h"
 #include "run/text_files.h"
-#include "workspace/workspace.h"
+#include "run/file_names.h"
 
 namespace docbase {
 
@@ -184,15 +184,15 @@ void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanStat
 void extract_pages(RunContext& ctx, Extraction& out) {
   ctx.screen.line();
   ctx.screen.line("processed 1%");
-  ctx.shell.dir_bare("page_*.htm", Redirect::to("dir_02.txt"));
-  TextReader listing(ctx.fs, "dir_02.txt");
+  ctx.shell.dir_bare(names::kNumberedPageFiles, Redirect::to(names::kPageListing));
+  TextReader listing(ctx.fs, names::kPageListing);
   ScanState state;  // a tag left open runs on from page to page
   TextSet seen;
   while (!listing.at_end()) {
     std::string name = lower(listing.read_line());
     // Only the numbered pages: a source page that kept a name beginning
     // with page_ matches the listing's pattern too.
-    if (!contains(name, ".htm") || !is_numbered_page_name(name)) continue;
+    if (!names::is_numbered_page(name)) continue;
     if (!seen.insert(name).second) continue;
     out.pages.push_back(std::move(name));
     out.page_count.push_back(0);

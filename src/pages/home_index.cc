@@ -7,6 +7,7 @@
 
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
+#include "run/file_names.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
@@ -15,9 +16,9 @@ namespace docbase {
 namespace {
 
 void append_group_link(std::string& s, std::int64_t group, const std::string& id) {
-  const std::string g = to_text(group);
-  s.assign("&nbsp;&nbsp;<a href=\"i_").append(g).append(".htm#").append(id).append("\" id=\"");
-  s.append(id).append("\">(i_").append(g);
+  const std::string page = names::keyword_index_page(group);
+  s.assign("&nbsp;&nbsp;<a href=\"").append(page).append("#").append(id).append("\" id=\"");
+  s.append(id).append("\">(").append(names::page_stem(page));
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
   ctx.screen.line("processed 60%");
   ctx.screen.line("processed 70%");
 
-  TextWriter page(ctx.fs, "index.htm");
+  TextWriter page(ctx.fs, names::kHomeIndex);
   write_index_top(ctx, page);
   page.write_line("<br><br>");
   page.write_line("Use a combination of two keys (CTRL + F) to search.");

@@ -2,20 +2,15 @@
 
 #include <string>
 
+#include "run/file_names.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
 namespace docbase {
 
-namespace {
-
-constexpr std::string_view kKeySelectFile = "key.select.txt";
-
-}  // namespace
-
 bool unattended_marker_present(RunContext& ctx) {
-  ctx.shell.cd(Redirect::to(std::string(kKeySelectFile)));
-  TextReader reader(ctx.fs, kKeySelectFile);
+  ctx.shell.cd(Redirect::to(names::kKeySelect));
+  TextReader reader(ctx.fs, names::kKeySelect);
   while (!reader.at_end()) {
     std::string line = lower(reader.read_line());
     if (contains(line, "batch_runfold") && contains(line, "auto_mode_")) return true;

@@ -49,8 +49,8 @@ std::string_view unusable_reason(FolderState state) {
 // Empties a folder and removes it; the listing into the folder first makes
 // sure the deletion finds something.
 void remove_folder(RunContext& ctx, const std::string& folder) {
-  ctx.shell.dir("", Redirect::to(folder + "\\f_01.txt"));
-  ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
+  ctx.shell.dir("", Redirect::to(names::emptying_listing(folder)));
+  ctx.shell.del(names::in_folder(folder, names::kAllFiles), Redirect::to(kNull));
   ctx.shell.rd(folder, Redirect::to(kNull));
 }
 
@@ -66,7 +66,7 @@ void remove_temporaries(RunContext& ctx) {
 // Empties a folder that is listed, creates one that is not.
 void empty_or_create(RunContext& ctx, const std::string& folder) {
   if (folder_listed(ctx, names::kDirectoryListing, folder)) {
-    ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
+    ctx.shell.del(names::in_folder(folder, names::kAllFiles), Redirect::to(kNull));
   } else {
     ctx.shell.md(folder, Redirect::to(kNull));
   }
@@ -87,13 +87,13 @@ void require_usable_folder(RunContext& ctx, std::string_view folder, FolderUse u
 }
 
 bool folder_listed(RunContext& ctx, std::string_view listing_file, std::string_view name) {
-  ctx.shell.dir_bare("*.", Redirect::to(std::string(listing_file)));
+  ctx.shell.dir_bare(names::kNoExtension, Redirect::to(std::string(listing_file)));
   return listing_names(ctx, listing_file, name);
 }
 
 bool folder_in_full_listing(RunContext& ctx, std::string_view listing_file,
                             std::string_view name) {
-  ctx.shell.dir("*.", Redirect::to(std::string(listing_file)));
+  ctx.shell.dir(names::kNoExtension, Redirect::to(std::string(listing_file)));
   return listing_names(ctx, listing_file, name);
 }
 
@@ -134,13 +134,14 @@ void prepare_work_folders(RunContext& ctx) {
 }
 
 void remove_leftovers(RunContext& ctx) {
-  for (const char* pattern : {"*.htm*", "*.list", "*.txt"}) {
+  for (const std::string& pattern : {names::kPageLikeFiles, names::kListFiles, names::kTextFiles}) {
     ctx.shell.dir_bare(pattern, Redirect::to(names::kListing));
     delete_listed_files(ctx, names::kListing, "");
   }
   remove_temporaries(ctx);
-  ctx.shell.dir_bare("htm_out\\*.*", Redirect::to(names::kListing));
-  delete_listed_files(ctx, names::kListing, "htm_out\\");
+  ctx.shell.dir_bare(names::in_folder(names::kOutputFolder, names::kAllFiles),
+                     Redirect::to(names::kListing));
+  delete_listed_files(ctx, names::kListing, names::in_folder(names::kOutputFolder, ""));
   if (folder_listed(ctx, names::kListing, names::kOutputFolder)) {
     remove_folder(ctx, names::kOutputFolder);
   }

@@ -32,10 +32,6 @@ void require_usable_folder(RunContext& ctx, std::string_view folder, FolderUse u
 void delete_listed_files(RunContext& ctx, std::string_view listing_file,
                          std::string_view prefix);
 
-// True when name, lower-cased, is "page_", one or more digits and ".htm":
-// a numbered page, and nothing else that page_*.htm would match.
-bool is_numbered_page_name(std::string_view name);
-
 // Step 7: empties htm_out, lists txt_in, names on standard error every
 // input text the listing leaves out, stops when no ".txt" is listed.
 void discover_input(RunContext& ctx);
