@@ -45,41 +45,6 @@ class FixedClock : public Clock {
   LocalTime time{2026, 12, 16, 9, 5, 7};
 };
 
-// Hands every call on to another file system; a test derives from it and
-// overrides the calls it wants to fail.
-class ForwardingFileSystem : public FileSystem {
- public:
-  explicit ForwardingFileSystem(FileSystem& real) : real_(real) {}
-  std::unique_ptr<InputFile> open_read(std::string_view p) override { return real_.open_read(p); }
-  std::unique_ptr<OutputFile> open_write(std::string_view p, bool append) override {
-    return real_.open_write(p, append);
-  }
-  std::unique_ptr<OutputFile> try_open_write(std::string_view p, bool append,
-                                             FsStatus* status) override {
-    return real_.try_open_write(p, append, status);
-  }
-  FsStatus list(std::string_view f, std::vector<DirEntry>* e) override { return real_.list(f, e); }
-  FsStatus list_left_out(std::string_view f, std::vector<LeftOutEntry>* e) override {
-    return real_.list_left_out(f, e);
-  }
-  FolderState folder_state(std::string_view p, bool for_writing) override {
-    return real_.folder_state(p, for_writing);
-  }
-  std::optional<DirEntry> stat(std::string_view p) override { return real_.stat(p); }
-  FsStatus make_dir(std::string_view p) override { return real_.make_dir(p); }
-  FsStatus remove_dir(std::string_view p) override { return real_.remove_dir(p); }
-  FsStatus remove_file(std::string_view p) override { return real_.remove_file(p); }
-  FsStatus rename(std::string_view p, std::string_view n) override { return real_.rename(p, n); }
-  FsStatus copy_file(std::string_view f, std::string_view t) override {
-    return real_.copy_file(f, t);
-  }
-  std::string working_directory() override { return real_.working_directory(); }
-  std::string host_path(std::string_view p) override { return real_.host_path(p); }
-
- protected:
-  FileSystem& real_;
-};
-
 // A temporary working directory, removed when the object dies.
 class TempDir {
  public:
