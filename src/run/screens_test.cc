@@ -8,6 +8,7 @@
 namespace docbase {
 namespace {
 
+using testing::exit_status_of;
 using testing::TestEnv;
 
 const std::string kEquals(36, '=');
@@ -89,12 +90,7 @@ TEST(StartScreens, EachScreenEndsOnTwoAndPassesOnMarker) {
                         ScreenFn{show_installation_notes}}) {
     TestEnv unmarked(false);
     unmarked.console.keys = {"2"};
-    try {
-      show(unmarked.ctx);
-      ADD_FAILURE() << "\"2\" must end the run";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-    }
+    EXPECT_EQ(exit_status_of([&] { show(unmarked.ctx); }), 0) << "\"2\" must end the run";
     TestEnv marked(true);
     show(marked.ctx);
     EXPECT_EQ(marked.console.polls, 0);

@@ -76,6 +76,18 @@ struct TestEnv {
   RunContext ctx;
 };
 
+// Runs what must end the program (a prompt, a stop, a stage) and gives the
+// exit status it ends with; nullopt when it returned instead.
+template <typename Stage>
+std::optional<int> exit_status_of(Stage&& stage) {
+  try {
+    stage();
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return std::nullopt;
+}
+
 // A whole file read through a file system; "<missing>" when it cannot be
 // opened.
 std::string read_all(FileSystem& fs, std::string_view path);
