@@ -94,6 +94,15 @@ std::string read_all(FileSystem& fs, std::string_view path);
 // A whole file written (or appended) through a file system.
 void write_all(FileSystem& fs, std::string_view path, std::string_view text, bool append = false);
 
+// A file of the source tree, byte for byte, by its path below the top
+// folder; "<missing PATH>" when it cannot be read.
+std::string source_file(const std::string& relative);
+
+// The whole console of an unattended run, standard output and standard
+// error: the golden transcript that the console tests compare with.
+inline constexpr const char* kConsoleTranscript = "tests/e2e/testdata/console/unattended.out";
+inline constexpr const char* kConsoleErrors = "tests/e2e/testdata/console/unattended.err";
+
 // Test settings: module www.example.com.cpp, info www.example.org, the
 // default search engine.
 BuildSettings test_build_settings();
