@@ -125,19 +125,14 @@ TEST(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
     add_inputs(t.dir);
     LimitedDisk full(*t.fs, room);
     EXPECT_EQ(run_once(t, full), 1);
-    const std::string& out = t.console.out;
-    const std::string last_line = out.substr(out.rfind('\n', out.size() - 2) + 1);
-    // The line sort names its merge output on its own error screen; every
-    // other stop is one line on standard error.
-    const bool sort_screen = out.find("\n---------- sort error ----------\n") != std::string::npos &&
-                             last_line == "file.num.02 =  0\n";
+    // The stop is one line on standard error, the last, naming the file.
     const std::string& err = t.console.err;
     const std::string last_error = err.substr(err.rfind('\n', err.size() - 2) + 1);
-    EXPECT_TRUE((last_error.starts_with("cannot write ") &&
-                 last_error.ends_with(": No space left on device\n")) ||
-                sort_screen)
-        << last_error;
-    EXPECT_EQ(out.find("Indexing is done."), std::string::npos);
+    EXPECT_TRUE(last_error.starts_with("cannot write ") &&
+                last_error.ends_with(": No space left on device\n"))
+        << err;
+    EXPECT_EQ(err.find("cannot write "), err.size() - last_error.size()) << err;
+    EXPECT_EQ(t.console.out.find("Indexing is done."), std::string::npos);
     EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);
 
     EXPECT_EQ(run_once(t, *t.fs), 0) << t.console.out;
