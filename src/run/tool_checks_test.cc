@@ -16,19 +16,15 @@ const std::string kHeader = std::string(27, '-') +
                             "Checking the accessibility of some urgently needed programs:\n"
                             "cmd.exe, find.exe, findstr.exe, sort.exe\n";
 
+// The program's file, under its name in any letter case, passes them all.
 TEST(RequiredTools, AllPassWhenTheProgramLiesInTheWorkingDirectory) {
-  TestEnv t;
-  t.dir.write("www.example.com.exe", "program");
-  check_required_tools(t.ctx);
-  EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\nfindstr\nsort\n");
-  EXPECT_EQ(t.console.polls, 0);
-}
-
-TEST(RequiredTools, ProgramNameInCapitalsIsFoundAsWell) {
-  TestEnv t;
-  t.dir.write("WWW.EXAMPLE.COM.EXE", "program");
-  check_required_tools(t.ctx);
-  EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\nfindstr\nsort\n");
+  for (const char* program : {"www.example.com.exe", "WWW.EXAMPLE.COM.EXE"}) {
+    TestEnv t;
+    t.dir.write(program, "program");
+    check_required_tools(t.ctx);
+    EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\nfindstr\nsort\n") << program;
+    EXPECT_EQ(t.console.polls, 0) << program;
+  }
 }
 
 TEST(RequiredTools, WithoutAnExeFileStopsAtFindUntilKeyOne) {

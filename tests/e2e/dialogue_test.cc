@@ -109,27 +109,33 @@ TEST_F(Dialogue, UnmarkedDirectoryTakesTheConfirmationsFromInput) {
   EXPECT_TRUE(r.out.ends_with(kFindFailure)) << describe(r);
 }
 
-TEST_F(Transcript, InputEndingAtTheTermsPromptEndsAsAFailure) {
-  RunDirectory run(false);
-  run.install_program();
-  run.add_input("alpha.txt", "Some words to index.\n");
-  RunResult r = run.run("");
-  ASSERT_FALSE(r.timed_out) << describe(r);
-  EXPECT_EQ(r.exit_status, 1) << describe(r);
-  EXPECT_EQ(r.out, transcript_through(kTermsMenu)) << describe(r);
-  EXPECT_FALSE(run.exists("htm_in"));
-}
-
-TEST_F(Transcript, AnsweringTwoEndsTheRunWithSuccess) {
-  RunDirectory run(false);
-  run.install_program();
-  run.add_input("alpha.txt", "Some words to index.\n");
-  RunResult r = run.run("12");
-  ASSERT_FALSE(r.timed_out) << describe(r);
-  EXPECT_EQ(r.exit_status, 0) << describe(r);
-  // The terms pass; the font advice ends the run, before the installation
-  // notes.
-  EXPECT_EQ(r.out, transcript_through(kFontMenu)) << describe(r);
+// In a directory without the marker the start screens take their answers
+// from input: the run ends at the prompt where they run out or say "2",
+// with the transcript up to that prompt's menu, before any folder is made.
+TEST_F(Transcript, RunsEndWhereTheirInputEnds) {
+  struct Case {
+    const char* input;
+    int exit_status;
+    std::string through;
+  };
+  const Case cases[] = {
+      // Input that ends at the terms ends the run as a failure.
+      {"", 1, kTermsMenu},
+      // "2" at the font advice ends it with success, before the
+      // installation notes.
+      {"12", 0, kFontMenu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("input \"" + std::string(c.input) + "\"");
+    RunDirectory run(false);
+    run.install_program();
+    run.add_input("alpha.txt", "Some words to index.\n");
+    RunResult r = run.run(c.input);
+    ASSERT_FALSE(r.timed_out) << describe(r);
+    EXPECT_EQ(r.exit_status, c.exit_status) << describe(r);
+    EXPECT_EQ(r.out, transcript_through(c.through)) << describe(r);
+    EXPECT_FALSE(run.exists("htm_in"));
+  }
 }
 
 }  // namespace
