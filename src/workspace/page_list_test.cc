@@ -140,18 +140,23 @@ std::vector<std::string> numbered_pages_in(TestEnv& t) {
   return pages;
 }
 
-TEST(PageListTest, SourcePageBecomesNumberedWordSourcePage) {
-  TestEnv t;
-  t.dir.write("txt_in/my notes-1.txt",
-              "Title line\r\n  indented two\r\ntrailing blanks   \r\n\r\n<b>bold</b> & more\r\n"
-              "tab\there\r\n   \r\nGr\xC3\xBC\xC3\x9F" "e\r\n<pre>inside</pre>\r\n"
-              "<table border=1>\r\n  <tr><td>cell</td></tr>\r\n</table>\r\nend\r\n");
+// The workspace stages from the texts of txt_in to the page list.
+void list_the_pages_of_txt_in(TestEnv& t) {
   count_input_files(t.ctx);
   prepare_work_folders(t.ctx);
   convert_source_pages(t.ctx);
   hand_over_source_pages(t.ctx);
   write_advertising_page(t.ctx);
   prepare_page_list(t.ctx);
+}
+
+TEST(PageListTest, SourcePageBecomesNumberedWordSourcePage) {
+  TestEnv t;
+  t.dir.write("txt_in/my notes-1.txt",
+              "Title line\r\n  indented two\r\ntrailing blanks   \r\n\r\n<b>bold</b> & more\r\n"
+              "tab\there\r\n   \r\nGr\xC3\xBC\xC3\x9F" "e\r\n<pre>inside</pre>\r\n"
+              "<table border=1>\r\n  <tr><td>cell</td></tr>\r\n</table>\r\nend\r\n");
+  list_the_pages_of_txt_in(t);
 
   EXPECT_EQ(t.dir.read("dir_01.txt"), crlf({"f_promote.htm", "my_notes_1.htm"}));
   EXPECT_EQ(numbered_pages_in(t), (std::vector<std::string>{"page_01.htm", "page_02.htm"}));
@@ -258,12 +263,7 @@ TEST(PageListTest, InputsNamedAfterThePagesKeepTheirOwn) {
     for (int i = 0; i < 2; ++i) {
       t.dir.write("txt_in/" + std::string(c.inputs[i]), std::string(c.texts[i]) + "\r\n");
     }
-    count_input_files(t.ctx);
-    prepare_work_folders(t.ctx);
-    convert_source_pages(t.ctx);
-    hand_over_source_pages(t.ctx);
-    write_advertising_page(t.ctx);
-    prepare_page_list(t.ctx);
+    list_the_pages_of_txt_in(t);
 
     std::string listing;
     for (const auto& name : c.listed) listing += name + "\r\n";
