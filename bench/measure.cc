@@ -6,12 +6,14 @@
 // standard output and error to FILE (--log; default: inherited). One line
 // goes to standard output when it has ended:
 //
-//   wall_s=12.345 cpu_s=11.020 maxrss_kib=5120 peak_disk_bytes=0 samples=0 exit=0
+//   wall_s=12.345 cpu_s=11.020 maxrss_kib=5120 threads=2 peak_disk_bytes=0 samples=0 exit=0
 //
 // cpu_s is the user and system time of the command and of every process it
 // waited for; on a busy machine it varies less than the wall time.
 // maxrss_kib is the largest resident set of the command or of any process
-// it waited for. With --disk, the space allocated under DIR (files and
+// it waited for. threads is the largest number of threads the command's
+// process was seen to run at once, looked at every 20 ms (a command that
+// ends sooner shows 1). With --disk, the space allocated under DIR (files and
 // folders, as du counts it: a file with several names once) is sampled
 // before the start, every 50 ms while the command runs and once after it
 // ends; peak_disk_bytes is the largest sample minus the first. Walking a
@@ -78,6 +80,20 @@ std::int64_t allocated(const std::string& path) {
   return total;
 }
 
+// The number of threads of a running process; 0 once it is gone.
+int threads_of(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  std::FILE* status = std::fopen(path.c_str(), "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  int threads = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+  }
+  std::fclose(status);
+  return threads;
+}
+
 int usage() {
   std::fprintf(stderr, "usage: bench_measure [--cd DIR] [--log FILE] [--disk DIR] -- COMMAND [ARGS...]\n");
   return 2;
@@ -132,19 +148,19 @@ int main(int argc, char** argv) {
 
   int status = 0;
   struct rusage usage_info {};
-  if (disk.empty()) {
-    while (::wait4(pid, &status, 0, &usage_info) < 0 && errno == EINTR) {
-    }
-  } else {
-    constexpr auto kInterval = std::chrono::milliseconds(50);
-    for (;;) {
-      const pid_t done = ::wait4(pid, &status, WNOHANG, &usage_info);
-      if (done == pid || (done < 0 && errno != EINTR)) break;
-      const auto tick = std::chrono::steady_clock::now();
+  int threads = 1;
+  // The disk is walked every 50 ms, the thread count read every 20 ms.
+  const auto interval = std::chrono::milliseconds(disk.empty() ? 20 : 50);
+  for (;;) {
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage_info);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    const auto tick = std::chrono::steady_clock::now();
+    threads = std::max(threads, threads_of(pid));
+    if (!disk.empty()) {
       peak = std::max(peak, allocated(disk));
       ++samples;
-      std::this_thread::sleep_until(tick + kInterval);
     }
+    std::this_thread::sleep_until(tick + interval);
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!disk.empty()) {
@@ -155,7 +171,7 @@ int main(int argc, char** argv) {
   const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   const double cpu = seconds(usage_info.ru_utime) + seconds(usage_info.ru_stime);
-  std::printf("wall_s=%.3f cpu_s=%.3f maxrss_kib=%ld peak_disk_bytes=%lld samples=%d exit=%d\n", wall, cpu,
-              usage_info.ru_maxrss, static_cast<long long>(peak - baseline), samples, exit_code);
+  std::printf("wall_s=%.3f cpu_s=%.3f maxrss_kib=%ld threads=%d peak_disk_bytes=%lld samples=%d exit=%d\n", wall,
+              cpu, usage_info.ru_maxrss, threads, static_cast<long long>(peak - baseline), samples, exit_code);
   return 0;
 }

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/memory_files.h"
+#include "fuzz/require.h"
+#include "fuzz/ways_to_read.h"
 #include "run/line_pieces.h"
 #include "run/text_files.h"
 
@@ -51,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string data(reinterpret_cast<const char*>(bytes), size);
   const std::vector<std::string> expected = lines_by_the_rules(data);
 
-  for (const Pieces pieces : ways_to_read(data)) {
+  for (const ReadPieces pieces : ways_to_read(data)) {
     MemoryFileSystem fs;
     fs.pieces = pieces;
-    fs.files["l.txt"] = data;
+    fs.put_file("l.txt", data);
     TextReader reader(fs, "l.txt");
     require(read_all_lines(reader, data.size()) == expected,
             "lines read are the lines of the rules");
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     std::string written;
     for (const std::string& line : expected) written += line + "\r\n";
-    require(fs.files["w.txt"] == written, "every line written ends in CR LF");
+    require(fs.bytes_of("w.txt") == written, "every line written ends in CR LF");
     TextReader again(fs, "w.txt");
     require(read_all_lines(again, written.size()) == expected, "lines written read back equal");
   }

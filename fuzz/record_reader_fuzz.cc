@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/memory_files.h"
+#include "fuzz/require.h"
+#include "fuzz/ways_to_read.h"
 #include "reference/index/record_files.h"
 #include "run/dialogue.h"
 #include "run/text_files.h"
@@ -57,12 +58,13 @@ std::vector<std::string> fields_by_the_rules(std::string_view text) {
 }
 
 std::vector<std::string> read_all_fields(MemoryFileSystem& fs, const std::string& path) {
+  const std::size_t size = fs.bytes_of(path).value_or("").size();
   reference::RecordReader reader(fs, path);
   std::vector<std::string> fields;
   while (!reader.at_end()) {
     fields.push_back(reader.read_field());
     require(fields.back().size() <= kFieldMax, "no field is longer than the limit");
-    require(fields.size() <= fs.files[path].size(), "every field read takes at least one byte");
+    require(fields.size() <= size, "every field read takes at least one byte");
   }
   return fields;
 }
@@ -96,7 +98,7 @@ std::vector<std::vector<std::string>> records_from(std::string_view text) {
   return records;
 }
 
-void check_round_trip(std::string_view data, Pieces pieces) {
+void check_round_trip(std::string_view data, ReadPieces pieces) {
   MemoryFileSystem fs;
   fs.pieces = pieces;
   const auto records = records_from(data);
@@ -132,11 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string data(reinterpret_cast<const char*>(bytes), size);
 
   const std::vector<std::string> expected = fields_by_the_rules(data);
-  const std::vector<Pieces> ways = ways_to_read(data);
-  for (const Pieces pieces : ways) {
+  const std::vector<ReadPieces> ways = ways_to_read(data);
+  for (const ReadPieces pieces : ways) {
     MemoryFileSystem fs;
     fs.pieces = pieces;
-    fs.files["f.txt"] = data;
+    fs.put_file("f.txt", data);
     require(read_all_fields(fs, "f.txt") == expected, "fields read are the fields of the rules");
   }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Benchmarks the program on generated collections of 1, 4 and 16 MB, side by
+# Benchmarks the program on generated collections of 1, 4, 16 and 64 MB, side by
 # side with Pagefind indexing the same texts and with a plain copy of the
 # program's htm_out, and prints a table of the results.
 #
 #   scripts/bench.sh
 #
-# Settings (environment): BENCH_SIZES ("1 4 16", MB of 10^6 bytes),
-# BENCH_FILES (40 files per collection), BENCH_SEED (1), BENCH_KEEP=1 keeps
+# Settings (environment): BENCH_SIZES ("1 4 16 64", MB of 10^6 bytes),
+# BENCH_FILES (40 files per collection), BENCH_SEED (1), BENCH_JOBS (the
+# program's DOCBASE_JOBS; unset, the program picks), BENCH_KEEP=1 keeps
 # the run directories under out/bench/ (they are removed size by size
 # otherwise: a run of the file-based program needs gigabytes).
 #
@@ -19,7 +20,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
 work="$root/out/bench"
-read -r -a sizes <<<"${BENCH_SIZES:-1 4 16}"
+read -r -a sizes <<<"${BENCH_SIZES:-1 4 16 64}"
+[[ -n "${BENCH_JOBS:-}" ]] && export DOCBASE_JOBS="$BENCH_JOBS"
 files="${BENCH_FILES:-40}"
 seed="${BENCH_SEED:-1}"
 pagefind_version="1.6.0"
@@ -139,10 +141,10 @@ for size in "${sizes[@]}"; do
   fi
 
   row() {  # name, timed report, disk report, output bytes
-    awk -v size="$size" -v name="$1" -v input="$input_bytes" -v out="$4" \
+    awk -v size="$size" -v name="$1" -v input="$input_bytes" -v out="$4" -v threads="$(field threads "$2")" \
       -v wall="$(field wall_s "$2")" -v cpu="$(field cpu_s "$2")" -v rss="$(field maxrss_kib "$2")" -v disk="$(field peak_disk_bytes "$3")" \
-      'BEGIN { printf "| %s MB | %s | %.2f | %.2f | %.2f | %.1f | %.1f | %.1f |\n",
-               size, name, wall, input / 1e6 / wall, cpu, rss / 1024, disk / 1e6, out / 1e6 }'
+      'BEGIN { printf "| %s MB | %s | %s | %.2f | %.2f | %.2f | %.3f | %.1f | %.1f | %.1f |\n",
+               size, name, threads, wall, input / 1e6 / wall, cpu, cpu / (input / 1e6), rss / 1024, disk / 1e6, out / 1e6 }'
   }
   rows+=("$(row program "$program_run" "$program_disk" "$htm_bytes")")
   rows+=("$(row "Pagefind $pagefind_version" "$pagefind_run" "$pagefind_disk" "$pagefind_bytes")")
@@ -163,8 +165,8 @@ done
   echo
   echo "Collections: $files files each, seed $seed (bench/make_collection.cc); one run of each command."
   echo
-  echo "| input | run | wall s | MB/s | CPU s | peak RSS MiB | peak disk MB | output MB |"
-  echo "|---|---|---:|---:|---:|---:|---:|---:|"
+  echo "| input | run | threads | wall s | MB/s | CPU s | CPU s per input MB | peak RSS MiB | peak disk MB | output MB |"
+  echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
   printf '%s\n' "${rows[@]}"
   echo
   echo "| input | program/Pagefind wall | program/copy wall | program/Pagefind RSS | program peak disk / htm_out | program wall / previous size |"

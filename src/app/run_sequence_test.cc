@@ -22,23 +22,23 @@ using testing::TestEnv;
 // A disk that holds a given number of bytes written in all: the write that
 // would pass the limit lands in part and then fails, as on a full disk.
 // Deleting frees nothing, so the limit falls at one point of the run.
-class LimitedDisk : public testing::ForwardingFileSystem {
+class LimitedDisk : public FileSystemWrapper {
  public:
-  LimitedDisk(FileSystem& real, std::uint64_t room) : ForwardingFileSystem(real), room_(room) {}
+  LimitedDisk(FileSystem& real, std::uint64_t room) : FileSystemWrapper(real), room_(room) {}
 
   std::unique_ptr<OutputFile> open_write(std::string_view p, bool append) override {
-    return std::make_unique<Counted>(*this, real_.open_write(p, append), std::string(p));
+    return std::make_unique<Counted>(*this, target().open_write(p, append), std::string(p));
   }
   std::unique_ptr<OutputFile> try_open_write(std::string_view p, bool append,
                                              FsStatus* status) override {
-    auto file = real_.try_open_write(p, append, status);
+    auto file = target().try_open_write(p, append, status);
     if (!file) return nullptr;
     return std::make_unique<Counted>(*this, std::move(file), std::string(p));
   }
   FsStatus copy_file(std::string_view from, std::string_view to) override {
-    const auto source = real_.stat(from);
+    const auto source = target().stat(from);
     if (source && !source->is_dir) take(std::string(to), source->size);
-    return real_.copy_file(from, to);
+    return target().copy_file(from, to);
   }
 
   std::uint64_t written() const { return written_; }
@@ -125,19 +125,14 @@ TEST(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
     add_inputs(t.dir);
     LimitedDisk full(*t.fs, room);
     EXPECT_EQ(run_once(t, full), 1);
-    const std::string& out = t.console.out;
-    const std::string last_line = out.substr(out.rfind('\n', out.size() - 2) + 1);
-    // The line sort names its merge output on its own error screen; every
-    // other stop is one line on standard error.
-    const bool sort_screen = out.find("\n---------- sort error ----------\n") != std::string::npos &&
-                             last_line == "file.num.02 =  0\n";
+    // The stop is one line on standard error, the last, naming the file.
     const std::string& err = t.console.err;
     const std::string last_error = err.substr(err.rfind('\n', err.size() - 2) + 1);
-    EXPECT_TRUE((last_error.starts_with("cannot write ") &&
-                 last_error.ends_with(": No space left on device\n")) ||
-                sort_screen)
-        << last_error;
-    EXPECT_EQ(out.find("Indexing is done."), std::string::npos);
+    EXPECT_TRUE(last_error.starts_with("cannot write ") &&
+                last_error.ends_with(": No space left on device\n"))
+        << err;
+    EXPECT_EQ(err.find("cannot write "), err.size() - last_error.size()) << err;
+    EXPECT_EQ(t.console.out.find("Indexing is done."), std::string::npos);
     EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);
 
     EXPECT_EQ(run_once(t, *t.fs), 0) << t.console.out;

@@ -136,11 +136,10 @@ class FileSystem {
   // be created for any reason but a missing folder throws WriteFailure, as
   // does a failed write.
   virtual FsStatus copy_file(std::string_view from, std::string_view to) = 0;
-  // Gives a file a second name (overwriting the target) that shares its data,
-  // where the system can; not_allowed where it cannot, and the caller copies.
-  virtual FsStatus link_file(std::string_view /*from*/, std::string_view /*to*/) {
-    return FsStatus::not_allowed;
-  }
+  // Gives a regular file a second name that shares its data, replacing a
+  // file that bears the target name; not_allowed where the system cannot
+  // (a folder or a link on either side), and the caller copies.
+  virtual FsStatus link_file(std::string_view from, std::string_view to) = 0;
 
   // The working directory's absolute path, as the operating system gives it.
   virtual std::string working_directory() = 0;
@@ -180,6 +179,54 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime now() = 0;
+};
+
+// Hands every call on to another file system, so that a wrapper overrides
+// only the calls it changes (a test's full disk, a refused folder). Every
+// call of FileSystem is pure and forwarded here: a call added there and
+// not here leaves this class abstract, and no wrapper compiles.
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+  FileSystem& target() const { return target_; }
+
+  std::unique_ptr<InputFile> open_read(std::string_view path) override {
+    return target_.open_read(path);
+  }
+  std::unique_ptr<OutputFile> open_write(std::string_view path, bool append) override {
+    return target_.open_write(path, append);
+  }
+  std::unique_ptr<OutputFile> try_open_write(std::string_view path, bool append,
+                                             FsStatus* status) override {
+    return target_.try_open_write(path, append, status);
+  }
+  FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) override {
+    return target_.list(folder, entries);
+  }
+  FsStatus list_left_out(std::string_view folder, std::vector<LeftOutEntry>* entries) override {
+    return target_.list_left_out(folder, entries);
+  }
+  FolderState folder_state(std::string_view path, bool for_writing) override {
+    return target_.folder_state(path, for_writing);
+  }
+  std::optional<DirEntry> stat(std::string_view path) override { return target_.stat(path); }
+  FsStatus make_dir(std::string_view path) override { return target_.make_dir(path); }
+  FsStatus remove_dir(std::string_view path) override { return target_.remove_dir(path); }
+  FsStatus remove_file(std::string_view path) override { return target_.remove_file(path); }
+  FsStatus rename(std::string_view path, std::string_view new_name) override {
+    return target_.rename(path, new_name);
+  }
+  FsStatus copy_file(std::string_view from, std::string_view to) override {
+    return target_.copy_file(from, to);
+  }
+  FsStatus link_file(std::string_view from, std::string_view to) override {
+    return target_.link_file(from, to);
+  }
+  std::string working_directory() override { return target_.working_directory(); }
+  std::string host_path(std::string_view path) override { return target_.host_path(path); }
+
+ private:
+  FileSystem& target_;
 };
 
 // What the rest of the program sees of the operating system.

@@ -10,16 +10,8 @@
 namespace docbase {
 namespace {
 
+using testing::exit_status_of;
 using testing::TestEnv;
-
-int run_publication(TestEnv& t) {
-  try {
-    publish_and_clean(t.ctx);
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
-  return -1;
-}
 
 const std::vector<std::string> kPublished = {
     "files_list.htm", "i_1.htm",     "i_2.htm", "index.htm", "page_01.htm",
@@ -57,7 +49,7 @@ TEST(PublishTest, PublishesExactlyTheDocumentBaseAndRemovesEverythingElse) {
   TestEnv t;
   lay_out_finished_run(t);
 
-  EXPECT_EQ(run_publication(t), 0);
+  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx); }), 0);
 
   EXPECT_EQ(t.dir.names("htm_out"), kPublished);
   for (const auto& name : kPublished) {
@@ -75,7 +67,7 @@ TEST(PublishTest, ShowsTheResultsAndWaitsForAnyKey) {
   TestEnv t;
   lay_out_finished_run(t);
   t.console.keys = {"", "", "z"};
-  EXPECT_EQ(run_publication(t), 0);
+  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx); }), 0);
   EXPECT_TRUE(t.console.keys.empty());
   const std::string& out = t.console.out;
   EXPECT_EQ(out.rfind("processed 90%\n", 0), 0u) << out;
@@ -101,7 +93,7 @@ TEST(PublishTest, CreatesAMissingHtmOutAndPublishesNoPagesWithoutTheirListing) {
   for (const auto& name : kPublished) t.dir.write(name, "published " + name);
   t.ctx.group_count = 2;
   t.console.keys = {"q"};
-  EXPECT_EQ(run_publication(t), 0);
+  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx); }), 0);
   EXPECT_EQ(t.dir.names("htm_out"),
             (std::vector<std::string>{"files_list.htm", "i_1.htm", "i_2.htm", "index.htm",
                                       "s_1.htm", "s_2.htm"}));

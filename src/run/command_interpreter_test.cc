@@ -455,16 +455,16 @@ TEST_F(Shell, FindOnAMissingFile) {
 }
 
 // A file system whose disk is full: files are created, writes fail.
-class FullDisk : public testing::ForwardingFileSystem {
+class FullDisk : public FileSystemWrapper {
  public:
-  using ForwardingFileSystem::ForwardingFileSystem;
+  using FileSystemWrapper::FileSystemWrapper;
   std::unique_ptr<OutputFile> open_write(std::string_view p, bool append) override {
-    real_.open_write(p, append)->close();
+    target().open_write(p, append)->close();
     return std::make_unique<Failing>(std::string(p));
   }
   std::unique_ptr<OutputFile> try_open_write(std::string_view p, bool append,
                                              FsStatus* status) override {
-    auto file = real_.try_open_write(p, append, status);
+    auto file = target().try_open_write(p, append, status);
     if (!file) return nullptr;
     file->close();
     return std::make_unique<Failing>(std::string(p));

@@ -8,6 +8,7 @@
 namespace docbase {
 namespace {
 
+using testing::exit_status_of;
 using testing::TestEnv;
 
 struct IdentityCase {
@@ -89,12 +90,7 @@ TEST(ProgramIdentity, NameWithoutSiteStopsAtRenamingScreenUntilKeyOne) {
   t.ctx.invoked_path = "/opt/example.com.exe";
   t.console.terminal = true;
   t.console.keys = {"2", "x", "\x1b[A", "1", "1"};
-  try {
-    show_program_identity(t.ctx);
-    FAIL() << "the renaming screen must end the run";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 1);
-  }
+  EXPECT_EQ(exit_status_of([&] { show_program_identity(t.ctx); }), 1);
   EXPECT_EQ(t.console.out,
             std::string("example.com.cpp\n\n/opt/example.com.exe\n") + kRenamingScreen);
   EXPECT_EQ(t.console.polls, 4);
@@ -106,12 +102,7 @@ TEST(ProgramIdentity, RenamingScreenEndsWhenInputEnds) {
   TestEnv t;
   t.ctx.builtin_module_name = "site.cpp";
   t.console.keys = {"2"};
-  try {
-    show_program_identity(t.ctx);
-    FAIL() << "the renaming screen must end the run";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 1);
-  }
+  EXPECT_EQ(exit_status_of([&] { show_program_identity(t.ctx); }), 1);
   EXPECT_TRUE(t.console.out.ends_with(kRenamingScreen));
 }
 

@@ -12,21 +12,11 @@
 namespace docbase {
 namespace {
 
+using testing::exit_status_of;
 using testing::FakeConsole;
 using testing::FixedClock;
 using testing::TempDir;
 using testing::TestEnv;
-
-// The prompt's outcome: nullopt when it returned, else the exit status.
-template <typename Prompt>
-std::optional<int> outcome(Prompt&& prompt) {
-  try {
-    prompt();
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
-  return std::nullopt;
-}
 
 struct ConfirmationCase {
   const char* name;
@@ -44,7 +34,7 @@ TEST_P(ConfirmationPrompt, AnswersAsScripted) {
   TestEnv t(c.marker);
   t.console.terminal = c.terminal;
   t.console.keys.assign(c.keys.begin(), c.keys.end());
-  auto result = outcome([&] { confirmation_prompt(t.ctx, "<1> continue", "<2> end"); });
+  auto result = exit_status_of([&] { confirmation_prompt(t.ctx, "<1> continue", "<2> end"); });
   EXPECT_EQ(result, c.exit_status);
   EXPECT_EQ(t.console.polls, c.polls);
   // The menu is printed once, however many cycles ran.
@@ -130,7 +120,7 @@ TEST_P(UnattendedMarker, FoundInAnyCaseOnlyWithBothStrings) {
   EXPECT_EQ(unattended_marker_present(*d.ctx), c.marked);
   // Unmarked, a piped "2" is taken and ends the run; marked, it is not taken.
   d.console.keys = {"2"};
-  auto result = outcome([&] { confirmation_prompt(*d.ctx, "<1> continue", "<2> end"); });
+  auto result = exit_status_of([&] { confirmation_prompt(*d.ctx, "<1> continue", "<2> end"); });
   EXPECT_EQ(result, c.marked ? std::nullopt : std::optional<int>(0));
 }
 
@@ -150,7 +140,7 @@ TEST(StopPrompt, OnlyKeyOneEndsAndAsAFailure) {
   TestEnv t(true);  // the marker never answers a stop prompt
   t.console.terminal = true;
   t.console.keys = {"2", "x", "\x1b[B", "1", "1"};
-  EXPECT_EQ(outcome([&] { stop_prompt(t.ctx); }), 1);
+  EXPECT_EQ(exit_status_of([&] { stop_prompt(t.ctx); }), 1);
   EXPECT_EQ(t.console.out, "<1> = continue and end\n");
   EXPECT_EQ(t.console.polls, 4);
   EXPECT_EQ(t.console.keys.size(), 1u);
@@ -159,7 +149,7 @@ TEST(StopPrompt, OnlyKeyOneEndsAndAsAFailure) {
 TEST(StopPrompt, EndOfInputEndsAsAFailure) {
   TestEnv t(true);
   t.console.keys = {"2"};
-  EXPECT_EQ(outcome([&] { stop_prompt(t.ctx); }), 1);
+  EXPECT_EQ(exit_status_of([&] { stop_prompt(t.ctx); }), 1);
   EXPECT_EQ(t.console.polls, 2);
 }
 
@@ -169,7 +159,7 @@ TEST(AnyKeyStop, AnyKeyEndsWithTheGivenStatus) {
       TestEnv t(true);
       t.console.terminal = true;
       t.console.keys = {key, "1"};
-      EXPECT_EQ(outcome([&] { any_key_stop(t.ctx, status); }), status) << key;
+      EXPECT_EQ(exit_status_of([&] { any_key_stop(t.ctx, status); }), status) << key;
       EXPECT_EQ(t.console.out, "<...> any key to continue and end\n");
       EXPECT_EQ(t.console.keys.size(), 1u);
     }
@@ -179,7 +169,7 @@ TEST(AnyKeyStop, AnyKeyEndsWithTheGivenStatus) {
 TEST(AnyKeyStop, EndOfInputEndsWithTheGivenStatus) {
   for (int status : {0, 1}) {
     TestEnv t(true);
-    EXPECT_EQ(outcome([&] { any_key_stop(t.ctx, status); }), status);
+    EXPECT_EQ(exit_status_of([&] { any_key_stop(t.ctx, status); }), status);
   }
 }
 

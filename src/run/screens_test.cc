@@ -8,79 +8,37 @@
 namespace docbase {
 namespace {
 
+using testing::exit_status_of;
 using testing::TestEnv;
 
-const std::string kEquals(36, '=');
-const std::string kHyphens(28, '-');
-
-TEST(StartScreens, TermsOfUseTextAndMenu) {
+// The three start screens, shown one after another, are the part of the
+// golden console transcript from the terms of use to the tool checks; the
+// program name and the maker's address on the terms are the run's own.
+TEST(StartScreens, ShowTheTranscriptsTextsAndMenus) {
   TestEnv t(false);
-  t.ctx.program_name = "www.example.com.exe";
+  t.console.keys = {"1", "1", "1"};  // each screen goes on at "1"
+  t.ctx.program_name = "www.other.example.exe";
   t.ctx.info_address = "www.info.example";
-  t.console.keys = {"1"};
   show_terms_of_use(t.ctx);
-  EXPECT_EQ(t.console.out,
-            kEquals + "\n\n"
-            "THE PROGRAM INDEXES A GROUP OF TXT FILES ON EACH WORD AND CREATES A DOCUMENT BASE\n"
-            "\n"
-            "Program name:www.example.com.exe\n"
-            "Terms of use:\n"
-            "\n\n\n\n\n\n\n\n"
-            "Info: www.info.example\n"
-            "\n" +
-                kEquals +
-                "\n"
-                "Do you accept the terms of use?\n"
-                "\n"
-                "<1> yes, continue\n"
-                "<2> no, end\n");
-}
-
-TEST(StartScreens, FontAdviceTextAndMenu) {
-  TestEnv t(false);
-  t.console.keys = {"1"};
   show_font_advice(t.ctx);
-  EXPECT_EQ(t.console.out,
-            "\n" + kHyphens +
-                "\n"
-                "FONT CONSOLAS OR LUCIDA CONSOLE MUST BE SELECTED IN THE PROGRAM EXECUTION "
-                "WINDOW.\n"
-                "Setting procedure (necessary for correct printing):\n"
-                "- move the mouse to the center of the upper bold edge of the execution window;\n"
-                "- right mouse click;\n"
-                "- select Properties from the drop-down menu;\n"
-                "- select the Font tab;\n"
-                "- this tab includes the Consolas or Lucida Console font.\n"
-                "\n"
-                "In the Layout tab, select the size of the execution window.\n"
-                "Selected settings work when the program is restarted.\n" +
-                kHyphens +
-                "\n"
-                "\n"
-                "<1> continue\n"
-                "<2> end\n");
-}
-
-TEST(StartScreens, InstallationNotesTextAndMenu) {
-  TestEnv t(false);
-  t.console.keys = {"1"};
   show_installation_notes(t.ctx);
-  EXPECT_EQ(t.console.out,
-            "\n" + kHyphens +
-                "\n"
-                "THE PROGRAM MUST BE INSTALLED IN YOUR OWN DIRECTORY.\n"
-                "During execution, the program creates and also deletes most *.txt and other "
-                "files.\n"
-                "\n"
-                "The TXT files you want to index must be written in UTF-8 format and copied to "
-                "the TXT_IN subfolder.\n"
-                "The TXT file names must not contain spaces or special characters (ASCII "
-                "only).\n" +
-                kHyphens +
-                "\n"
-                "\n"
-                "<1> continue\n"
-                "<2> end\n");
+
+  std::string expected = testing::source_file(testing::kConsoleTranscript);
+  const std::size_t from = expected.find(std::string(36, '=') + "\n");
+  const std::size_t to = expected.find(std::string(27, '-') + "\nChecking");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  expected = expected.substr(from, to - from);
+  for (const auto& [transcript, own] :
+       {std::pair<std::string, std::string>{"\nProgram name:www.example.com.exe\n",
+                                            "\nProgram name:www.other.example.exe\n"},
+        {"\nInfo: www.example.org\n", "\nInfo: www.info.example\n"}}) {
+    const std::size_t at = expected.find(transcript);
+    ASSERT_NE(at, std::string::npos) << transcript;
+    expected.replace(at, transcript.size(), own);
+  }
+  EXPECT_EQ(t.console.out, expected);
+  EXPECT_EQ(t.console.polls, 3);
 }
 
 TEST(StartScreens, EachScreenEndsOnTwoAndPassesOnMarker) {
@@ -89,12 +47,7 @@ TEST(StartScreens, EachScreenEndsOnTwoAndPassesOnMarker) {
                         ScreenFn{show_installation_notes}}) {
     TestEnv unmarked(false);
     unmarked.console.keys = {"2"};
-    try {
-      show(unmarked.ctx);
-      ADD_FAILURE() << "\"2\" must end the run";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-    }
+    EXPECT_EQ(exit_status_of([&] { show(unmarked.ctx); }), 0) << "\"2\" must end the run";
     TestEnv marked(true);
     show(marked.ctx);
     EXPECT_EQ(marked.console.polls, 0);

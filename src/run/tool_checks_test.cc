@@ -8,6 +8,7 @@
 namespace docbase {
 namespace {
 
+using testing::exit_status_of;
 using testing::TestEnv;
 
 const std::string kHeader = std::string(27, '-') +
@@ -15,19 +16,15 @@ const std::string kHeader = std::string(27, '-') +
                             "Checking the accessibility of some urgently needed programs:\n"
                             "cmd.exe, find.exe, findstr.exe, sort.exe\n";
 
+// The program's file, under its name in any letter case, passes them all.
 TEST(RequiredTools, AllPassWhenTheProgramLiesInTheWorkingDirectory) {
-  TestEnv t;
-  t.dir.write("www.example.com.exe", "program");
-  check_required_tools(t.ctx);
-  EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\nfindstr\nsort\n");
-  EXPECT_EQ(t.console.polls, 0);
-}
-
-TEST(RequiredTools, ProgramNameInCapitalsIsFoundAsWell) {
-  TestEnv t;
-  t.dir.write("WWW.EXAMPLE.COM.EXE", "program");
-  check_required_tools(t.ctx);
-  EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\nfindstr\nsort\n");
+  for (const char* program : {"www.example.com.exe", "WWW.EXAMPLE.COM.EXE"}) {
+    TestEnv t;
+    t.dir.write(program, "program");
+    check_required_tools(t.ctx);
+    EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\nfindstr\nsort\n") << program;
+    EXPECT_EQ(t.console.polls, 0) << program;
+  }
 }
 
 TEST(RequiredTools, WithoutAnExeFileStopsAtFindUntilKeyOne) {
@@ -35,12 +32,7 @@ TEST(RequiredTools, WithoutAnExeFileStopsAtFindUntilKeyOne) {
   t.dir.write("notes.txt", "no program here");
   t.dir.make_dir("txt_in");
   t.console.keys = {"2", "1"};
-  try {
-    check_required_tools(t.ctx);
-    FAIL() << "the find check must stop the run";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 1);
-  }
+  EXPECT_EQ(exit_status_of([&] { check_required_tools(t.ctx); }), 1);
   EXPECT_EQ(t.console.out, kHeader + "cmd\nfind\n" + std::string(21, '-') +
                                "\n"
                                "Checking for find.exe!\n"
@@ -55,12 +47,7 @@ TEST(RequiredTools, WithoutAnExeFileStopsAtFindUntilKeyOne) {
 
 TEST(RequiredTools, StopAtFindEndsWhenInputEnds) {
   TestEnv t;
-  try {
-    check_required_tools(t.ctx);
-    FAIL() << "the find check must stop the run";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 1);
-  }
+  EXPECT_EQ(exit_status_of([&] { check_required_tools(t.ctx); }), 1);
   EXPECT_NE(t.console.out.find("Checking for find.exe!\n"), std::string::npos);
   EXPECT_EQ(t.console.out.find("findstr\n"), std::string::npos);
 }
@@ -71,12 +58,7 @@ TEST(RequiredTools, StaleCheckFilesDoNotPassTheFindCheck) {
   TestEnv t;
   t.dir.write("check_02.txt", "a.exe\r\nb.exe\r\nc.exe\r\n");
   t.dir.write("check_07.txt", "x.exe\r\n");
-  try {
-    check_required_tools(t.ctx);
-    FAIL() << "the find check must stop the run";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 1);
-  }
+  EXPECT_EQ(exit_status_of([&] { check_required_tools(t.ctx); }), 1);
   EXPECT_NE(t.console.out.find("Checking for find.exe!\n"), std::string::npos);
   EXPECT_FALSE(t.dir.exists("check_07.txt"));
 }

@@ -113,13 +113,13 @@ TEST(LeftoverRemovalTest, HtmOutHoldingASubfolderStays) {
 }
 
 // The real file system, refusing to create the named folders.
-class RefusingFileSystem : public testing::ForwardingFileSystem {
+class RefusingFileSystem : public FileSystemWrapper {
  public:
   RefusingFileSystem(FileSystem& real, std::set<std::string> refused)
-      : ForwardingFileSystem(real), refused_(std::move(refused)) {}
+      : FileSystemWrapper(real), refused_(std::move(refused)) {}
   FsStatus make_dir(std::string_view p) override {
     if (refused_.count(lower(p))) return FsStatus::not_allowed;
-    return real_.make_dir(p);
+    return target().make_dir(p);
   }
 
  private:
@@ -253,15 +253,15 @@ TEST(FolderStopTest, FolderThatCannotServeStopsAtOnce) {
 
 // The superuser passes every permission check, so a file system that
 // refuses one folder stands in for a folder without permission.
-class DenyingFileSystem : public testing::ForwardingFileSystem {
+class DenyingFileSystem : public FileSystemWrapper {
  public:
   DenyingFileSystem(FileSystem& real, std::string denied)
-      : ForwardingFileSystem(real), denied_(std::move(denied)) {}
+      : FileSystemWrapper(real), denied_(std::move(denied)) {}
   FolderState folder_state(std::string_view p, bool for_writing) override {
-    if (lower(p) == denied_ && real_.folder_state(p, for_writing) == FolderState::usable) {
+    if (lower(p) == denied_ && target().folder_state(p, for_writing) == FolderState::usable) {
       return FolderState::denied;
     }
-    return real_.folder_state(p, for_writing);
+    return target().folder_state(p, for_writing);
   }
 
  private:

@@ -65,21 +65,21 @@ InputFolder read_input_folder(FileSystem& fs) {
 }
 
 bool InputFolderView::is_input_folder(std::string_view folder) {
-  return fold_ascii(below_.host_path(folder)) ==
-         fold_ascii(below_.host_path(names::kInputFolder));
+  return fold_ascii(target().host_path(folder)) ==
+         fold_ascii(target().host_path(names::kInputFolder));
 }
 
 FsStatus InputFolderView::list(std::string_view folder, std::vector<DirEntry>* entries) {
-  if (!is_input_folder(folder)) return below_.list(folder, entries);
-  InputFolder input = read_input_folder(below_);
+  if (!is_input_folder(folder)) return target().list(folder, entries);
+  InputFolder input = read_input_folder(target());
   *entries = std::move(input.texts);
   return input.status;
 }
 
 FsStatus InputFolderView::list_left_out(std::string_view folder,
                                         std::vector<LeftOutEntry>* entries) {
-  if (!is_input_folder(folder)) return below_.list_left_out(folder, entries);
-  InputFolder input = read_input_folder(below_);
+  if (!is_input_folder(folder)) return target().list_left_out(folder, entries);
+  InputFolder input = read_input_folder(target());
   entries->clear();
   for (LeftOutText& text : input.left_out) {
     entries->push_back(LeftOutEntry{std::move(text.name), text.is_dir, text.regular});

@@ -50,46 +50,15 @@ InputFolder read_input_folder(FileSystem& fs);
 // The working directory with txt_in as a run takes it: a listing of txt_in
 // shows its texts only, so that no command lists, counts or copies an
 // entry that is left out. Every other call goes straight through.
-class InputFolderView final : public FileSystem {
+class InputFolderView final : public FileSystemWrapper {
  public:
-  explicit InputFolderView(FileSystem& below) : below_(below) {}
+  explicit InputFolderView(FileSystem& below) : FileSystemWrapper(below) {}
 
   FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) override;
   FsStatus list_left_out(std::string_view folder, std::vector<LeftOutEntry>* entries) override;
 
-  std::unique_ptr<InputFile> open_read(std::string_view path) override {
-    return below_.open_read(path);
-  }
-  std::unique_ptr<OutputFile> open_write(std::string_view path, bool append) override {
-    return below_.open_write(path, append);
-  }
-  std::unique_ptr<OutputFile> try_open_write(std::string_view path, bool append,
-                                             FsStatus* status) override {
-    return below_.try_open_write(path, append, status);
-  }
-  FolderState folder_state(std::string_view path, bool for_writing) override {
-    return below_.folder_state(path, for_writing);
-  }
-  std::optional<DirEntry> stat(std::string_view path) override { return below_.stat(path); }
-  FsStatus make_dir(std::string_view path) override { return below_.make_dir(path); }
-  FsStatus remove_dir(std::string_view path) override { return below_.remove_dir(path); }
-  FsStatus remove_file(std::string_view path) override { return below_.remove_file(path); }
-  FsStatus rename(std::string_view path, std::string_view new_name) override {
-    return below_.rename(path, new_name);
-  }
-  FsStatus copy_file(std::string_view from, std::string_view to) override {
-    return below_.copy_file(from, to);
-  }
-  FsStatus link_file(std::string_view from, std::string_view to) override {
-    return below_.link_file(from, to);
-  }
-  std::string working_directory() override { return below_.working_directory(); }
-  std::string host_path(std::string_view path) override { return below_.host_path(path); }
-
  private:
   bool is_input_folder(std::string_view folder);
-
-  FileSystem& below_;
 };
 
 }  // namespace docbase

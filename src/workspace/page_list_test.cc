@@ -119,18 +119,23 @@ std::vector<std::string> numbered_pages_in(TestEnv& t) {
   return pages;
 }
 
-TEST(PageListTest, SourcePageBecomesNumberedWordSourcePage) {
-  TestEnv t;
-  t.dir.write("txt_in/my notes-1.txt",
-              "Title line\r\n  indented two\r\ntrailing blanks   \r\n\r\n<b>bold</b> & more\r\n"
-              "tab\there\r\n   \r\nGr\xC3\xBC\xC3\x9F" "e\r\n<pre>inside</pre>\r\n"
-              "<table border=1>\r\n  <tr><td>cell</td></tr>\r\n</table>\r\nend\r\n");
+// The workspace stages from the texts of txt_in to the page list.
+void list_the_pages_of_txt_in(TestEnv& t) {
   count_input_files(t.ctx);
   prepare_work_folders(t.ctx);
   convert_source_pages(t.ctx);
   hand_over_source_pages(t.ctx);
   write_advertising_page(t.ctx);
   prepare_page_list(t.ctx);
+}
+
+TEST(PageListTest, SourcePageBecomesNumberedWordSourcePage) {
+  TestEnv t;
+  t.dir.write("txt_in/my notes-1.txt",
+              "Title line\r\n  indented two\r\ntrailing blanks   \r\n\r\n<b>bold</b> & more\r\n"
+              "tab\there\r\n   \r\nGr\xC3\xBC\xC3\x9F" "e\r\n<pre>inside</pre>\r\n"
+              "<table border=1>\r\n  <tr><td>cell</td></tr>\r\n</table>\r\nend\r\n");
+  list_the_pages_of_txt_in(t);
 
   EXPECT_EQ(t.dir.read("dir_01.txt"), crlf({"f_promote.htm", "my_notes_1.htm"}));
   EXPECT_EQ(numbered_pages_in(t), (std::vector<std::string>{"page_01.htm", "page_02.htm"}));
@@ -214,44 +219,42 @@ TEST(PageListTest, LoneAdvertisingPageIsNumberedByTheFileCount) {
   }
 }
 
-TEST(PageListTest, InputNamedPageKeepsTheAdvertisingPageAsNumberOne) {
-  TestEnv t;
-  t.dir.write("txt_in/page.txt", "plain page\r\n");
-  t.dir.write("txt_in/Page_1.txt", "page one\r\n");
-  count_input_files(t.ctx);
-  prepare_work_folders(t.ctx);
-  convert_source_pages(t.ctx);
-  hand_over_source_pages(t.ctx);
-  write_advertising_page(t.ctx);
-  prepare_page_list(t.ctx);
+// Inputs named after a numbered page or the advertising page, exactly or
+// in part, each keep their own page beside the advertising page, which
+// stays number one.
+TEST(PageListTest, InputsNamedAfterThePagesKeepTheirOwn) {
+  struct Case {
+    const char* inputs[2];
+    const char* texts[2];  // the first line of each, pages 2 and 3
+    std::vector<std::string> listed;  // dir_01.txt
+  };
+  const Case cases[] = {
+      {{"page.txt", "Page_1.txt"},
+       {"plain page", "page one"},
+       {"f_promote.htm", "file_page.htm", "file_page_1.htm"}},  // lower-cased
+      {{"F_Promote.txt", "my_f_promote.txt"},
+       {"capital promote", "my promote"},
+       {"f_promote.htm", "file_f_promote.htm", "my_f_promote.htm"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inputs[0]);
+    TestEnv t;
+    for (int i = 0; i < 2; ++i) {
+      t.dir.write("txt_in/" + std::string(c.inputs[i]), std::string(c.texts[i]) + "\r\n");
+    }
+    list_the_pages_of_txt_in(t);
 
-  EXPECT_EQ(numbered_pages_in(t),
-            (std::vector<std::string>{"page_01.htm", "page_02.htm", "page_03.htm"}));
-  EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
-  EXPECT_NE(t.dir.read("page_02.htm").find("\r\n<br>plain page\r\n"), std::string::npos);
-  EXPECT_NE(t.dir.read("page_03.htm").find("\r\n<br>page one\r\n"), std::string::npos);
-}
-
-// Inputs named after the advertising page, exactly or in part, each keep
-// their own page beside it.
-TEST(PageListTest, InputsNamedFPromoteKeepTheirPages) {
-  TestEnv t;
-  t.dir.write("txt_in/F_Promote.txt", "capital promote\r\n");
-  t.dir.write("txt_in/my_f_promote.txt", "my promote\r\n");
-  count_input_files(t.ctx);
-  prepare_work_folders(t.ctx);
-  convert_source_pages(t.ctx);
-  hand_over_source_pages(t.ctx);
-  write_advertising_page(t.ctx);
-  prepare_page_list(t.ctx);
-
-  EXPECT_EQ(t.dir.read("dir_01.txt"),
-            crlf({"f_promote.htm", "file_f_promote.htm", "my_f_promote.htm"}));
-  EXPECT_EQ(numbered_pages_in(t),
-            (std::vector<std::string>{"page_01.htm", "page_02.htm", "page_03.htm"}));
-  EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
-  EXPECT_NE(t.dir.read("page_02.htm").find("\r\n<br>capital promote\r\n"), std::string::npos);
-  EXPECT_NE(t.dir.read("page_03.htm").find("\r\n<br>my promote\r\n"), std::string::npos);
+    std::string listing;
+    for (const auto& name : c.listed) listing += name + "\r\n";
+    EXPECT_EQ(t.dir.read("dir_01.txt"), listing);
+    EXPECT_EQ(numbered_pages_in(t),
+              (std::vector<std::string>{"page_01.htm", "page_02.htm", "page_03.htm"}));
+    EXPECT_EQ(t.dir.read("page_01.htm"), advertising_word_source());
+    EXPECT_NE(t.dir.read("page_02.htm").find("\r\n<br>" + std::string(c.texts[0]) + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(t.dir.read("page_03.htm").find("\r\n<br>" + std::string(c.texts[1]) + "\r\n"),
+              std::string::npos);
+  }
 }
 
 // page.txt keeps its name when file_page.txt is taken, so a source page

@@ -1,5 +1,4 @@
-// Helpers shared by the workspace tests: fixture files, CR LF text, and
-// stages that end the program.
+// Helpers shared by the workspace tests: fixture files and CR LF text.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/env.h"
 
 namespace docbase::testing {
 
@@ -29,18 +27,6 @@ inline std::string crlf(std::initializer_list<std::string_view> lines) {
     text += "\r\n";
   }
   return text;
-}
-
-// Runs a stage that must end the program and returns its exit status; -1
-// when it returned instead.
-template <typename Stage>
-int exit_status_of(Stage&& stage) {
-  try {
-    stage();
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
-  return -1;
 }
 
 }  // namespace docbase::testing

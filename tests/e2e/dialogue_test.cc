@@ -1,10 +1,11 @@
-// The start-up dialogue of the real program, run with piped input and no
-// terminal.
+// The console of the real program, run with piped input and no terminal,
+// compared with the golden transcript of an unattended run
+// (testdata/console): every other run here shows the same console up to
+// the point where it ends.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "e2e/e2e_support.h"
 #include "run/context.h"
@@ -14,138 +15,89 @@
 namespace docbase {
 namespace {
 
+namespace fs = std::filesystem;
 using e2e::RunDirectory;
 using e2e::RunResult;
-
-// The settings the program was built with.
-const BuildSettings& settings() {
-  static const BuildSettings built = default_build_settings();
-  return built;
-}
-
-std::string program_name() { return derive_program_name(settings().module_name); }
+using testing::source_file;
 
 std::string describe(const RunResult& r) {
   return "exit " + std::to_string(r.exit_status) + (r.timed_out ? " (timed out)" : "") +
          "\n--- stdout ---\n" + r.out + "\n--- stderr ---\n" + r.err;
 }
 
-// Steps 1 to 5 as the console shows them, up to the installation notes'
-// menu.
-std::string start_screens(const std::string& invoked_path) {
-  const std::string equals(36, '=');
-  const std::string hyphens(28, '-');
-  return "Active code page: 65001\n" + settings().module_name + "\n\n" + invoked_path + "\n" +
-         derive_target_site(program_name()) + "\n\n" +
-         // Terms of use.
-         equals + "\n\n" +
-         "THE PROGRAM INDEXES A GROUP OF TXT FILES ON EACH WORD AND CREATES A DOCUMENT BASE\n\n" +
-         "Program name:" + program_name() + "\nTerms of use:\n\n\n\n\n\n\n\n\n" +
-         "Info: " + settings().info_address + "\n\n" + equals +
-         "\nDo you accept the terms of use?\n\n<1> yes, continue\n<2> no, end\n" +
-         // Console font.
-         "\n" + hyphens +
-         "\nFONT CONSOLAS OR LUCIDA CONSOLE MUST BE SELECTED IN THE PROGRAM EXECUTION WINDOW.\n"
-         "Setting procedure (necessary for correct printing):\n"
-         "- move the mouse to the center of the upper bold edge of the execution window;\n"
-         "- right mouse click;\n"
-         "- select Properties from the drop-down menu;\n"
-         "- select the Font tab;\n"
-         "- this tab includes the Consolas or Lucida Console font.\n\n"
-         "In the Layout tab, select the size of the execution window.\n"
-         "Selected settings work when the program is restarted.\n" +
-         hyphens + "\n\n<1> continue\n<2> end\n" +
-         // Installation notes.
-         "\n" + hyphens +
-         "\nTHE PROGRAM MUST BE INSTALLED IN YOUR OWN DIRECTORY.\n"
-         "During execution, the program creates and also deletes most *.txt and other files.\n\n"
-         "The TXT files you want to index must be written in UTF-8 format and copied to the "
-         "TXT_IN subfolder.\n"
-         "The TXT file names must not contain spaces or special characters (ASCII only).\n" +
-         hyphens + "\n\n<1> continue\n<2> end\n";
+// The transcript's console up to and including the first occurrence of
+// text; the whole transcript when text is empty.
+std::string transcript_through(const std::string& text = "") {
+  const std::string golden = source_file(testing::kConsoleTranscript);
+  if (text.empty()) return golden;
+  const std::size_t at = golden.find(text);
+  return at == std::string::npos ? "<not in the transcript: " + text + ">"
+                                 : golden.substr(0, at + text.size());
 }
 
-const std::string kToolChecksHeader = std::string(27, '-') +
-                                      "\nChecking the accessibility of some urgently needed "
-                                      "programs:\ncmd.exe, find.exe, findstr.exe, sort.exe\n";
+const std::string kTermsMenu = "<1> yes, continue\n<2> no, end\n";
+const std::string kFontMenu = "\n\n<1> continue\n<2> end\n";
 
 const std::string kFindFailure = std::string(21, '-') +
                                  "\nChecking for find.exe!\n"
                                  "The system path to the program is most likely to be "
                                  "configured.\n<1> = continue and end\n";
 
-const std::string kDestinationPrompt =
-    "\n" + std::string(23, '-') +
-    "\n\nThe program enables targeted search.\n"
-    "Google search phrases will be targeted to a specific web address.\n"
-    "If the destination web address is not specified, Google search will run all over the "
-    "web.\n\n"
-    "web address for destination search (example: www.example.org) = ? ";
-
-// The parameter overview as the display-parameter stage prints it on an
-// 80-column console.
-std::string overview() {
-  testing::TestEnv t;
-  set_display_parameters(t.ctx);
-  std::string out = t.console.out;
-  out.resize(out.size() - std::string("<CLEAR>").size());
-  return out;
-}
-
 class Dialogue : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (derive_target_site(program_name()).empty()) {
+    if (derive_target_site(derive_program_name(default_build_settings().module_name)).empty()) {
       GTEST_SKIP() << "built with a module name that serves no web site";
     }
   }
 };
 
-TEST_F(Dialogue, UnattendedRunShowsEveryStartScreenAndEndsByItself) {
+// Runs whose console is compared with the transcript, which names the
+// default settings.
+class Transcript : public Dialogue {
+ protected:
+  void SetUp() override {
+    Dialogue::SetUp();
+    const BuildSettings built = default_build_settings();
+    const BuildSettings defaults = testing::test_build_settings();
+    if (built.module_name != defaults.module_name || built.info_address != defaults.info_address) {
+      GTEST_SKIP() << "built with other settings than the transcript's";
+    }
+  }
+};
+
+TEST_F(Transcript, UnattendedRunShowsTheWholeTranscriptAndEndsByItself) {
   RunDirectory run(true);
   run.install_program();
-  run.add_input("alpha.txt", "The first sample text holds some words.\nAnother line here.\n");
-  run.add_input("beta gamma.txt", "Second text, with a blank in its name.\n");
+  fs::copy(fs::path(DOCBASE_SOURCE_DIR) / "tests/e2e/testdata/console/txt_in",
+           fs::path(run.path()) / "txt_in");
   RunResult r = run.run("www.example.org\n");
   ASSERT_FALSE(r.timed_out) << describe(r);
   EXPECT_EQ(r.exit_status, 0) << describe(r);
-
-  const std::string invoked = "./" + e2e::program_file_name();
-  const std::string start = start_screens(invoked) + kToolChecksHeader + "cmd\nfind\nfindstr\nsort\n";
-  ASSERT_EQ(r.out.substr(0, start.size()), start) << describe(r);
-
-  // Steps 9 to 17 in order: the file listing and its prompt, the second
-  // print of the path, the destination prompt, the overview.
-  std::size_t at = r.out.find("\n----- dir htm_wrk -----\n", start.size());
-  ASSERT_NE(at, std::string::npos) << describe(r);
-  at += std::string("\n----- dir htm_wrk -----\n").size();
-  const std::string after_listing = "\n" + std::string(23, '-') +
-                                    "\nnumber of files = 2\n\n<1> continue\n<2> end\n\n" +
-                                    invoked + "\n" + kDestinationPrompt + "\n" + overview() +
-                                    "\nprocessed 1%\n";
-  std::size_t block = r.out.find(after_listing, at);
-  ASSERT_NE(block, std::string::npos) << describe(r);
-  // Between them, one source page name per text.
-  std::string names = r.out.substr(at, block - at);
-  EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 2) << names;
-
-  // The run went through to the results screen, which took the end of input
-  // as its key.
-  EXPECT_NE(r.out.find("processed 100%\n", block), std::string::npos);
-  EXPECT_TRUE(r.out.ends_with("<...> any key to continue and end\n")) << describe(r);
+  EXPECT_EQ(r.out, transcript_through());
+  // The interpreter names a folder by its full path.
+  std::string errors = r.err;
+  for (std::size_t at = errors.find(run.path()); at != std::string::npos;
+       at = errors.find(run.path(), at)) {
+    errors.replace(at, run.path().size(), "<working directory>");
+  }
+  EXPECT_EQ(errors, source_file(testing::kConsoleErrors));
   EXPECT_TRUE(run.exists("htm_out/index.htm"));
   EXPECT_TRUE(run.exists("txt_in/beta gamma.txt"));
 }
 
-TEST_F(Dialogue, StartedFromADirectoryWithoutTheProgramStopsAtFind) {
+// Started by its path from a directory that does not hold it, the program
+// shows its path as invoked and stops at the find check.
+TEST_F(Transcript, StartedFromADirectoryWithoutTheProgramStopsAtFind) {
   RunDirectory run(true);
   run.add_input("alpha.txt", "Some words to index.\n");
   RunResult r = run.run_from_elsewhere("");
   ASSERT_FALSE(r.timed_out) << describe(r);
   EXPECT_EQ(r.exit_status, 1) << describe(r);
-  EXPECT_EQ(r.out, start_screens(e2e::program_path()) + kToolChecksHeader + "cmd\nfind\n" +
-                       kFindFailure)
-      << describe(r);
+  std::string expected = transcript_through("\nfind\n") + kFindFailure;
+  const std::string invoked = "\n./" + e2e::program_file_name() + "\n";
+  expected.replace(expected.find(invoked), invoked.size(), "\n" + e2e::program_path() + "\n");
+  EXPECT_EQ(r.out, expected) << describe(r);
 }
 
 TEST_F(Dialogue, UnmarkedDirectoryTakesTheConfirmationsFromInput) {
@@ -157,27 +109,33 @@ TEST_F(Dialogue, UnmarkedDirectoryTakesTheConfirmationsFromInput) {
   EXPECT_TRUE(r.out.ends_with(kFindFailure)) << describe(r);
 }
 
-TEST_F(Dialogue, InputEndingAtTheTermsPromptEndsAsAFailure) {
-  RunDirectory run(false);
-  run.install_program();
-  run.add_input("alpha.txt", "Some words to index.\n");
-  RunResult r = run.run("");
-  ASSERT_FALSE(r.timed_out) << describe(r);
-  EXPECT_EQ(r.exit_status, 1) << describe(r);
-  EXPECT_TRUE(r.out.ends_with("Do you accept the terms of use?\n\n<1> yes, continue\n<2> no, end\n"))
-      << describe(r);
-  EXPECT_FALSE(run.exists("htm_in"));
-}
-
-TEST_F(Dialogue, AnsweringTwoEndsTheRunWithSuccess) {
-  RunDirectory run(false);
-  run.install_program();
-  run.add_input("alpha.txt", "Some words to index.\n");
-  RunResult r = run.run("12");
-  ASSERT_FALSE(r.timed_out) << describe(r);
-  EXPECT_EQ(r.exit_status, 0) << describe(r);
-  EXPECT_TRUE(r.out.ends_with("<1> continue\n<2> end\n")) << describe(r);
-  EXPECT_EQ(r.out.find("THE PROGRAM MUST BE INSTALLED"), std::string::npos);
+// In a directory without the marker the start screens take their answers
+// from input: the run ends at the prompt where they run out or say "2",
+// with the transcript up to that prompt's menu, before any folder is made.
+TEST_F(Transcript, RunsEndWhereTheirInputEnds) {
+  struct Case {
+    const char* input;
+    int exit_status;
+    std::string through;
+  };
+  const Case cases[] = {
+      // Input that ends at the terms ends the run as a failure.
+      {"", 1, kTermsMenu},
+      // "2" at the font advice ends it with success, before the
+      // installation notes.
+      {"12", 0, kFontMenu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("input \"" + std::string(c.input) + "\"");
+    RunDirectory run(false);
+    run.install_program();
+    run.add_input("alpha.txt", "Some words to index.\n");
+    RunResult r = run.run(c.input);
+    ASSERT_FALSE(r.timed_out) << describe(r);
+    EXPECT_EQ(r.exit_status, c.exit_status) << describe(r);
+    EXPECT_EQ(r.out, transcript_through(c.through)) << describe(r);
+    EXPECT_FALSE(run.exists("htm_in"));
+  }
 }
 
 }  // namespace

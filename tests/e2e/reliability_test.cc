@@ -806,14 +806,12 @@ TEST(FullDisk, RunStopsNamingTheFileAndTheNextRunRecovers) {
       }
       ++stopped;
       EXPECT_EQ(full.exit_status, 1) << run_summary(full);
-      // The line sort names its merge output on its own error screen; any
-      // other stop is one line on standard error.
-      const bool sort_screen =
-          full.out.find("\n---------- sort error ----------\n") != std::string::npos;
+      // The stop is one line on standard error, the last, naming the file.
       const std::string stop = last_line(full.err);
-      EXPECT_TRUE((stop.starts_with("cannot write ") &&
-                   stop.ends_with(": No space left on device\n")) ||
-                  sort_screen)
+      EXPECT_TRUE(stop.starts_with("cannot write ") &&
+                  stop.ends_with(": No space left on device\n"))
+          << run_summary(full);
+      EXPECT_EQ(full.err.find("cannot write "), full.err.size() - stop.size())
           << run_summary(full);
       EXPECT_EQ(full.out.find("Indexing is done."), std::string::npos);
       EXPECT_EQ(tree(work / "txt_in"), inputs);

@@ -87,6 +87,12 @@ void write_all(FileSystem& fs, std::string_view path, std::string_view text, boo
   out->close();
 }
 
+std::string source_file(const std::string& relative) {
+  std::ifstream in(std::filesystem::path(DOCBASE_TESTING_SOURCE_DIR) / relative, std::ios::binary);
+  if (!in) return "<missing " + relative + ">";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 BuildSettings test_build_settings() {
   return BuildSettings{"www.example.com.cpp", "www.example.org", "http://www.google.com/search?q="};
 }

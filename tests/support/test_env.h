@@ -45,41 +45,6 @@ class FixedClock : public Clock {
   LocalTime time{2026, 12, 16, 9, 5, 7};
 };
 
-// Hands every call on to another file system; a test derives from it and
-// overrides the calls it wants to fail.
-class ForwardingFileSystem : public FileSystem {
- public:
-  explicit ForwardingFileSystem(FileSystem& real) : real_(real) {}
-  std::unique_ptr<InputFile> open_read(std::string_view p) override { return real_.open_read(p); }
-  std::unique_ptr<OutputFile> open_write(std::string_view p, bool append) override {
-    return real_.open_write(p, append);
-  }
-  std::unique_ptr<OutputFile> try_open_write(std::string_view p, bool append,
-                                             FsStatus* status) override {
-    return real_.try_open_write(p, append, status);
-  }
-  FsStatus list(std::string_view f, std::vector<DirEntry>* e) override { return real_.list(f, e); }
-  FsStatus list_left_out(std::string_view f, std::vector<LeftOutEntry>* e) override {
-    return real_.list_left_out(f, e);
-  }
-  FolderState folder_state(std::string_view p, bool for_writing) override {
-    return real_.folder_state(p, for_writing);
-  }
-  std::optional<DirEntry> stat(std::string_view p) override { return real_.stat(p); }
-  FsStatus make_dir(std::string_view p) override { return real_.make_dir(p); }
-  FsStatus remove_dir(std::string_view p) override { return real_.remove_dir(p); }
-  FsStatus remove_file(std::string_view p) override { return real_.remove_file(p); }
-  FsStatus rename(std::string_view p, std::string_view n) override { return real_.rename(p, n); }
-  FsStatus copy_file(std::string_view f, std::string_view t) override {
-    return real_.copy_file(f, t);
-  }
-  std::string working_directory() override { return real_.working_directory(); }
-  std::string host_path(std::string_view p) override { return real_.host_path(p); }
-
- protected:
-  FileSystem& real_;
-};
-
 // A temporary working directory, removed when the object dies.
 class TempDir {
  public:
@@ -111,11 +76,32 @@ struct TestEnv {
   RunContext ctx;
 };
 
+// Runs what must end the program (a prompt, a stop, a stage) and gives the
+// exit status it ends with; nullopt when it returned instead.
+template <typename Stage>
+std::optional<int> exit_status_of(Stage&& stage) {
+  try {
+    stage();
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return std::nullopt;
+}
+
 // A whole file read through a file system; "<missing>" when it cannot be
 // opened.
 std::string read_all(FileSystem& fs, std::string_view path);
 // A whole file written (or appended) through a file system.
 void write_all(FileSystem& fs, std::string_view path, std::string_view text, bool append = false);
+
+// A file of the source tree, byte for byte, by its path below the top
+// folder; "<missing PATH>" when it cannot be read.
+std::string source_file(const std::string& relative);
+
+// The whole console of an unattended run, standard output and standard
+// error: the golden transcript that the console tests compare with.
+inline constexpr const char* kConsoleTranscript = "tests/e2e/testdata/console/unattended.out";
+inline constexpr const char* kConsoleErrors = "tests/e2e/testdata/console/unattended.err";
 
 // Test settings: module www.example.com.cpp, info www.example.org, the
 // default search engine.

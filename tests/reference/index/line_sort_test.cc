@@ -17,6 +17,7 @@ namespace {
 
 using testing::crlf;
 using testing::file_lines;
+using testing::exit_status_of;
 using testing::TestEnv;
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -188,12 +189,7 @@ TEST(LineSortTest, InputWithoutLinesGivesAnEmptyOutput) {
 TEST(LineSortTest, FailureStops) {
   {
     TestEnv env;
-    try {
-      sort_lines(env.ctx, "", "out.txt");
-      FAIL() << "the sort returned";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 1);
-    }
+    EXPECT_EQ(exit_status_of([&] { sort_lines(env.ctx, "", "out.txt"); }), 1);
     EXPECT_EQ(env.console.out, "");
   }
   {
@@ -201,12 +197,7 @@ TEST(LineSortTest, FailureStops) {
     TestEnv env;
     env.dir.write("in.txt", crlf({"b", "a"}));
     env.dir.make_dir("sort_output.txt");
-    try {
-      sort_lines(env.ctx, "in.txt", "out.txt");
-      FAIL() << "the sort returned";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 1);
-    }
+    EXPECT_EQ(exit_status_of([&] { sort_lines(env.ctx, "in.txt", "out.txt"); }), 1);
     EXPECT_EQ(env.console.out,
               "---------- sort error ----------\n"
               "number of files > file.max\n"

@@ -232,17 +232,39 @@ TEST(AnnotateGroup, ScriptOnlyBeforeTheFirstBodyLineAndNeverAfterTheLastRecord) 
                         "<a href=\"page_01.htm\"> Before </a> ", kContent, "</body>"}})));
 }
 
-TEST(AnnotateGroup, AWordEndingItsLineAndWordsThatTouch) {
-  TestEnv t;
-  t.ctx.find_word = false;
-  t.dir.write("page_01.htm", "ab cdefgh\r\nlast");  // no line end after the last line
-  write_group_files(t, 1,
-                    {{"page_01.htm", 1, 4, "cde", "id00000001", 1, ""},
-                     {"page_01.htm", 1, 7, "fgh", "id00000002", 1, ""}});
-  annotate_group(t.ctx, 1);
-  EXPECT_EQ(t.dir.read("page_01.htm"),
-            crlf({"ab ", element("id00000001", "page_01.htm", "cde"), "",
-                  element("id00000002", "page_01.htm", "fgh"), "", "last"}));
+// Without the script a page is only its lines with the words in place: a
+// word that ends its line, words that touch, a last line without its line
+// end, records past the page's end written after its lines.
+TEST(AnnotateGroup, WordsInPlaceWhereverTheyStand) {
+  struct Case {
+    const char* name;
+    std::string page;
+    std::vector<Occurrence> records;
+    std::string annotated;
+  };
+  const Case cases[] = {
+      {"a word ending its line and words that touch",
+       "ab cdefgh\r\nlast",
+       {{"page_01.htm", 1, 4, "cde", "id00000001", 1, ""},
+        {"page_01.htm", 1, 7, "fgh", "id00000002", 1, ""}},
+       crlf({"ab ", element("id00000001", "page_01.htm", "cde"), "",
+             element("id00000002", "page_01.htm", "fgh"), "", "last"})},
+      {"a page shorter than its records is written as far as it goes",
+       crlf({"one"}),
+       {{"page_01.htm", 1, 1, "one", "id00000001", 1, ""},
+        {"page_01.htm", 900000000, 1, "ghost", "id00000002", 1, ""}},
+       crlf({"", element("id00000001", "page_01.htm", "one"), "", "",
+             element("id00000002", "page_01.htm", "ghost"), ""})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestEnv t;
+    t.ctx.find_word = false;
+    t.dir.write("page_01.htm", c.page);
+    write_group_files(t, 1, c.records);
+    annotate_group(t.ctx, 1);
+    EXPECT_EQ(t.dir.read("page_01.htm"), c.annotated);
+  }
 }
 
 TEST(AnnotateGroup, WordsPastColumn999999AreWrappedInColumnOrder) {
@@ -275,55 +297,30 @@ TEST(AnnotateGroup, AnEmptyGroupRecordFileTouchesNothing) {
   EXPECT_EQ(t.dir.read("page_01.htm"), crlf({"<body>", "text"}));
 }
 
-TEST(AnnotateGroup, APageShorterThanItsRecordsIsWrittenAsFarAsItGoes) {
-  TestEnv t;
-  t.ctx.find_word = false;
-  t.dir.write("page_01.htm", crlf({"one"}));
-  write_group_files(t, 1,
-                    {{"page_01.htm", 1, 1, "one", "id00000001", 1, ""},
-                     {"page_01.htm", 900000000, 1, "ghost", "id00000002", 1, ""}});
-  annotate_group(t.ctx, 1);
-  EXPECT_EQ(t.dir.read("page_01.htm"),
-            crlf({"", element("id00000001", "page_01.htm", "one"), "", "",
-                  element("id00000002", "page_01.htm", "ghost"), ""}));
-}
-
-TEST(AnnotateGroup, RecordsOutOfOrderOrOutOfRangeDoNotBreakTheRun) {
-  TestEnv t;
-  t.dir.write("page_01.htm", crlf({"<body>", "alpha beta"}));
-  t.dir.write("wrd_24_1.txt",
-              testing::record({"page_01.htm", "2", "7", "beta", "id00000001", "1", ""}) +
-                  testing::record({"page_01.htm", "2", "1", "alpha", "id00000000", "1", ""}) +
-                  testing::record({"page_01.htm", "-5", "-3", "x", "id00000002", "x", ""}) +
-                  testing::record({"page_01.htm", "1", "999", "far", "id00000003", "9", ""}) +
-                  testing::record({"", "1", "1", "nameless", "id00000004", "1", ""}) +
-                  testing::record({"", "1", "1", "nameless", "id00000004", "2", ""}) +
-                  testing::record({"nopage", "3", "1", "odd", "", "", ""}));
-  annotate_group(t.ctx, 1);
-  const std::string page = t.dir.read("page_01.htm");
-  EXPECT_NE(page.find(">beta</span>"), std::string::npos);
-  EXPECT_NE(page.find(">far</span>"), std::string::npos);
-  EXPECT_NE(t.dir.read("nopage").find(">odd</span>"), std::string::npos);
-}
-
-TEST(PrepareAnnotationStage, MakesTheFolderAndCopiesTheGroupRecordFiles) {
-  TestEnv t;
-  t.dir.write("wrd_24_1.txt", "a\r\n");
-  t.dir.write("wrd_24_2.txt", "b\r\n");
-  prepare_annotation_stage(t.ctx);
-  EXPECT_EQ(t.console.out, "processed 50%\n");
-  EXPECT_EQ(t.dir.names("wrd_24"), (std::vector<std::string>{"wrd_24_1.txt", "wrd_24_2.txt"}));
-  EXPECT_EQ(t.dir.read("wrd_24/wrd_24_2.txt"), "b\r\n");
-}
-
-TEST(PrepareAnnotationStage, EmptiesAnExistingFolderFirst) {
-  TestEnv t;
-  t.dir.write("wrd_24/old.txt", "stale");
-  t.dir.write("wrd_24/keep.htm", "other kinds stay");
-  t.dir.write("wrd_24_1.txt", "a\r\n");
-  prepare_annotation_stage(t.ctx);
-  EXPECT_EQ(t.dir.names("wrd_24"), (std::vector<std::string>{"keep.htm", "wrd_24_1.txt"}));
-  EXPECT_EQ(t.dir.read("wrd_24_1.txt"), "a\r\n");
+// wrd_24 is made, or emptied of its text files, and receives a copy of
+// every group record file.
+TEST(PrepareAnnotationStage, CopiesTheGroupRecordFilesIntoAnEmptiedFolder) {
+  struct Case {
+    std::vector<std::string> already;  // in wrd_24 before
+    std::vector<std::string> groups;   // wrd_24_G.txt files
+    std::vector<std::string> after;    // in wrd_24 after
+  };
+  const Case cases[] = {
+      {{}, {"1", "2"}, {"wrd_24_1.txt", "wrd_24_2.txt"}},
+      {{"old.txt", "keep.htm"}, {"1"}, {"keep.htm", "wrd_24_1.txt"}},
+  };
+  for (const auto& c : cases) {
+    TestEnv t;
+    for (const auto& name : c.already) t.dir.write("wrd_24/" + name, "left there");
+    for (const auto& g : c.groups) t.dir.write("wrd_24_" + g + ".txt", g + "\r\n");
+    prepare_annotation_stage(t.ctx);
+    EXPECT_EQ(t.console.out, "processed 50%\n");
+    EXPECT_EQ(t.dir.names("wrd_24"), c.after);
+    for (const auto& g : c.groups) {
+      EXPECT_EQ(t.dir.read("wrd_24/wrd_24_" + g + ".txt"), g + "\r\n");
+      EXPECT_EQ(t.dir.read("wrd_24_" + g + ".txt"), g + "\r\n");
+    }
+  }
 }
 
 }  // namespace

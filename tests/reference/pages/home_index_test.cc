@@ -146,19 +146,26 @@ TEST(HomeIndex, ACountThatCannotBeReadShowsThePreviousOne) {
   EXPECT_NE(t.dir.read("index.htm").find(link(3, "id00000000", "")), std::string::npos);
 }
 
-TEST(FindCount, CountLineOfTheLinesHoldingTheText) {
-  TestEnv t;
-  t.dir.write("wrd_11_1.txt", "\"id00000012\",\"x\"\nid00000012\r\nID00000012\rother");
-  find_count(t.ctx, "id00000012", "wrd_11_1.txt", "wrd_11_1_count.txt");
-  EXPECT_EQ(t.dir.read("wrd_11_1_count.txt"), "\r\n---------- WRD_11_1.TXT: 2\r\n");
-  EXPECT_EQ(t.console.err, "");
-}
-
-TEST(FindCount, AMissingFileLeavesTheCountFileEmpty) {
-  TestEnv t;
-  find_count(t.ctx, "id", "wrd_11_9.txt", "count.txt");
-  EXPECT_EQ(t.dir.read("count.txt"), "");
-  EXPECT_EQ(t.console.err, "File not found - WRD_11_9.TXT\n");
+// The count line of the lines that hold the text, case kept; a missing
+// file leaves the count file empty and says so.
+TEST(FindCount, CountsTheLinesHoldingTheText) {
+  struct Case {
+    const char* id;
+    const char* file;
+    const char* count;  // what the count file holds
+    const char* err;
+  };
+  const Case cases[] = {
+      {"id00000012", "wrd_11_1.txt", "\r\n---------- WRD_11_1.TXT: 2\r\n", ""},
+      {"id", "wrd_11_9.txt", "", "File not found - WRD_11_9.TXT\n"},
+  };
+  for (const auto& c : cases) {
+    TestEnv t;
+    t.dir.write("wrd_11_1.txt", "\"id00000012\",\"x\"\nid00000012\r\nID00000012\rother");
+    find_count(t.ctx, c.id, c.file, "count.txt");
+    EXPECT_EQ(t.dir.read("count.txt"), c.count) << c.file;
+    EXPECT_EQ(t.console.err, c.err) << c.file;
+  }
 }
 
 // The line counter's own answer for one id.
