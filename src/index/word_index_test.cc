@@ -35,7 +35,7 @@ struct Pages {
   // files; they are all gone once the index is.
   Built build(std::int64_t file_count) {
     env.ctx.file_count = file_count;
-    env.ctx.memory_budget = 256;
+    env.ctx.budget.total = 256;
     Built built{build_word_index(env.ctx), {}};
     Occurrence o;
     while (built.index.occurrences->next(o)) built.occurrences.push_back(o);

@@ -233,7 +233,7 @@ bool is_body_line(std::string_view line) {
 }
 
 void prepare_annotation_stage(RunContext& ctx, const WordIndex& index) {
-  ctx.screen.line("processed 50%");
+  report_progress(ctx, 50);
   ctx.shell.dir_bare(names::kNoExtension, Redirect::to(names::kListing));
   bool present = false;
   {
@@ -284,7 +284,7 @@ void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
     }
     if (wide == nullptr) {
       wide = std::make_unique<ExternalSorter<Occurrence, ByColumn, Ties::none>>(
-          *index.spill_files, ctx.memory_budget / 16);
+          *index.spill_files, ctx.budget.wide_lines());
     }
     wide->add(o);
   }

@@ -24,8 +24,8 @@ void append_group_link(std::string& s, std::int64_t group, const std::string& id
 }  // namespace
 
 void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& tally) {
-  ctx.screen.line("processed 60%");
-  ctx.screen.line("processed 70%");
+  report_progress(ctx, 60);
+  report_progress(ctx, 70);
 
   TextWriter page(ctx.fs, names::kHomeIndex);
   write_index_top(ctx, page);
@@ -39,7 +39,7 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
   std::sort(by_id.begin(), by_id.end(),
             [&index](std::uint32_t a, std::uint32_t b) { return index.id_rank[a] < index.id_rank[b]; });
 
-  if (index.occurrence_count > 2) ctx.screen.line("processed 80%");
+  if (index.occurrence_count > 2) report_progress(ctx, 80);
   // Every group entry but the very last shows its count.
   std::string line;
   bool first_row = true;

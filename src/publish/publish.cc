@@ -64,7 +64,7 @@ void show_results(RunContext& ctx) {
 }  // namespace
 
 void publish_and_clean(RunContext& ctx) {
-  ctx.screen.line("processed 90%");
+  report_progress(ctx, 90);
 
   if (!folder_listed(ctx, names::kListing, names::kOutputFolder)) {
     ctx.shell.md(names::kOutputFolder, Redirect::to(kNull));
@@ -89,7 +89,7 @@ void publish_and_clean(RunContext& ctx) {
     remove_working_folder(ctx, folder);
   }
 
-  ctx.screen.line("processed 100%");
+  report_progress(ctx, 100);
   show_results(ctx);
   any_key_stop(ctx, 0);
 }
