@@ -26,10 +26,12 @@ bool listing_names(RunContext& ctx, std::string_view listing_file, std::string_v
   return false;
 }
 
-// A failure stop: the rule, the message, an empty line, and any key ends
-// the run.
-[[noreturn]] void folder_stop(RunContext& ctx, int rule_length, std::string_view message) {
-  ctx.screen.rule(rule_length);
+// A failure stop: a hyphen rule, the message, an empty line, and any key
+// ends the run. The rule is as long as the message, unless the screen has
+// always drawn it another length.
+[[noreturn]] void folder_stop(RunContext& ctx, std::string_view message,
+                              int rule_length = 0) {
+  ctx.screen.rule(rule_length > 0 ? rule_length : static_cast<int>(message.size()));
   ctx.screen.line(message);
   ctx.screen.line();
   any_key_stop(ctx, 1);
@@ -114,7 +116,7 @@ void reset_htm_in(RunContext& ctx) {
   }
   ctx.shell.md(names::kPageFolder, Redirect::to(kNull));
   if (!folder_in_full_listing(ctx, names::kDirectoryListing, names::kPageFolder)) {
-    folder_stop(ctx, 32, "subfolder htm_in must be created");
+    folder_stop(ctx, "subfolder htm_in must be created");
   }
   // The listing finds any entry that holds the name, a file among them.
   require_usable_folder(ctx, names::kPageFolder, FolderUse::write_existing);
@@ -126,7 +128,8 @@ void prepare_work_folders(RunContext& ctx) {
   empty_or_create(ctx, names::kTextCopyFolder);
   empty_or_create(ctx, names::kSourcePageFolder);
   if (!folder_listed(ctx, names::kDirectoryListing, names::kTextCopyFolder)) {
-    folder_stop(ctx, 28, "Subfolder txt_wrk must be created.");
+    // This rule has always been six hyphens shorter than its message.
+    folder_stop(ctx, "Subfolder txt_wrk must be created.", 28);
   }
   require_usable_folder(ctx, names::kTextCopyFolder, FolderUse::write_existing);
   // Without htm_wrk no source page could be written.
@@ -154,7 +157,7 @@ void create_output_folders(RunContext& ctx) {
   ctx.shell.md(names::kOutputFolder, Redirect::to(kNull));
   // htm_in was verified when it was reset.
   if (!folder_in_full_listing(ctx, names::kDirectoryListing, names::kOutputFolder)) {
-    folder_stop(ctx, 42, "subfolders htm_in, htm_out must be created");
+    folder_stop(ctx, "subfolders htm_in, htm_out must be created");
   }
   require_usable_folder(ctx, names::kPageFolder, FolderUse::write_existing);
   require_usable_folder(ctx, names::kOutputFolder, FolderUse::write_existing);
