@@ -1,41 +1,51 @@
-// The run as its phases, with the values they settle passing on in the
-// run's context. Two callers run them: the dialogue's run, which the
-// program is, and a job without the console dialogue (a command that builds
-// a document base from a folder of texts), which runs the same phases from
-// the texts to the published base.
+// The run as its phases, each returning the values it settles and taking
+// those it needs from the phases before. Two callers run them: the
+// dialogue's run, which the program is, and a job without the console
+// dialogue (a command that builds a document base from a folder of texts),
+// which runs the same phases from the texts to the published base.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/env.h"
 #include "run/context.h"
+#include "run/identity.h"
 
 namespace docbase {
 
 // The phases, in the order both runs take them.
 
 // The program's identity, the three screens and the tool checks; then the
-// files held in memory go to disk.
-void open_dialogue(RunContext& ctx);
-// The texts of txt_in become the source pages in htm_in; settles the number
+// files held in memory go to disk. Returns the identity, without a
+// destination address (the dialogue asks for it later).
+RunIdentity open_dialogue(RunContext& ctx);
+// The texts of txt_in become the source pages in htm_in; returns the number
 // of texts.
-void make_source_pages(RunContext& ctx);
+std::int64_t make_source_pages(RunContext& ctx);
 // The advertising page and the numbered pages in the working directory.
-void make_numbered_pages(RunContext& ctx);
+void make_numbered_pages(RunContext& ctx, std::int64_t file_count);
 // The word index, the annotated pages, the key-word and search pages of
-// every group and the home index; settles the number of groups.
-void make_document_pages(RunContext& ctx);
+// every group and the home index; returns the number of groups.
+std::int64_t make_document_pages(RunContext& ctx, const RunIdentity& identity,
+                                 std::int64_t file_count);
 // Then publish_and_clean (publish/publish.h) fills htm_out and ends the run.
 
+// What the dialogue's run settles up to the numbered pages.
+struct PreparedPages {
+  RunIdentity identity;  // with the destination address the user gave
+  std::int64_t file_count = 0;
+};
+
 // The dialogue's run up to the numbered pages.
-void prepare_pages(RunContext& ctx);
+PreparedPages prepare_pages(RunContext& ctx);
 // The dialogue's run, whole (ends by ProgramExit).
 [[noreturn]] void run_stages(RunContext& ctx);
 
-// The job without the dialogue, on a context whose dialogue is off and
-// whose destination address is set: from the texts to the published base
-// (ends by ProgramExit).
-[[noreturn]] void run_job(RunContext& ctx);
+// The job without the dialogue, on a context whose dialogue is off: from
+// the texts to the published base, whose search pages offer searches in
+// destination_address (ends by ProgramExit).
+[[noreturn]] void run_job(RunContext& ctx, const std::string& destination_address);
 
 // Runs the given phases on a fresh context for the invoked path and turns
 // the way they end into the exit status: 0 for a finished run or the

@@ -557,7 +557,7 @@ std::string word_id_text(std::uint64_t n) {
   return "id" + pad_left(static_cast<std::int64_t>(n), 8, '0');
 }
 
-WordIndex build_word_index(RunContext& ctx) {
+WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
   auto files = std::make_unique<SpillFiles>(ctx.fs);
   const MemoryBudget& budget = ctx.budget;
   IndexBuild b;
@@ -573,7 +573,7 @@ WordIndex build_word_index(RunContext& ctx) {
     spelling_count = std::move(extraction.spelling_count);
     number_words(b);
     find_general_words(b, spelling_count);
-    form_page_groups(b, ctx.file_count);
+    form_page_groups(b, file_count);
     by_id = std::make_unique<IdSorter>(*files, budget.id_sort(), IdLess{b.any_long});
     by_position = std::make_unique<PositionSorter>(*files, budget.position_sort(),
                                                    PositionLess{b.any_long});
@@ -586,7 +586,6 @@ WordIndex build_word_index(RunContext& ctx) {
   report_progress(ctx, 30);
   number_occurrences(b, *by_id, *by_position, *facts);
   by_id.reset();
-  ctx.group_count = static_cast<std::int64_t>(b.index.groups.size());
   report_progress(ctx, 40);
   WordIndex index = std::move(b.index);
   index.spill_files = std::move(files);

@@ -60,7 +60,7 @@ struct WordIndex {
   std::vector<IndexedWord> words;
   std::vector<std::uint32_t> id_rank;  // per word: its place in the order of the id texts
   std::vector<std::uint32_t> page_rank;  // per page: its place in page order
-  std::vector<PageGroup> groups;       // groups 1 to group_count
+  std::vector<PageGroup> groups;       // groups 1 to group_count()
   std::vector<std::int32_t> page_group;  // page -> 0-based group, -1 for none
   // Every page that holds indexed words, in byte order.
   std::vector<std::string> sorted_page_list;
@@ -76,6 +76,7 @@ struct WordIndex {
   // group, each groups[g].occurrence_count long. Read once.
   std::unique_ptr<RecordStream<Occurrence>> occurrences;
 
+  std::int64_t group_count() const { return static_cast<std::int64_t>(groups.size()); }
   std::uint32_t foreign_line_count(std::size_t group, std::uint32_t word) const {
     const auto found = foreign_lines.find((static_cast<std::uint64_t>(group) << 32) | word);
     return found == foreign_lines.end() ? 0 : found->second;
@@ -99,8 +100,9 @@ bool quoted_field_less(std::string_view a, std::string_view b);
 std::string word_id_text(std::uint64_t n);
 
 // Reads the numbered pages (listed into dir_02.txt) and builds the index,
-// writing the progress lines from "processed 1%" to "processed 40%" and
-// setting ctx.group_count.
-WordIndex build_word_index(RunContext& ctx);
+// writing the progress lines from "processed 1%" to "processed 40%". The
+// pages with words go into groups of file_count pages (the number of
+// texts).
+WordIndex build_word_index(RunContext& ctx, std::int64_t file_count);
 
 }  // namespace docbase

@@ -34,9 +34,8 @@ struct Pages {
   // A budget of a few records, so that every stage spills to temporary
   // files; they are all gone once the index is.
   Built build(std::int64_t file_count) {
-    env.ctx.file_count = file_count;
     env.ctx.budget.total = 256;
-    Built built{build_word_index(env.ctx), {}};
+    Built built{build_word_index(env.ctx, file_count), {}};
     Occurrence o;
     while (built.index.occurrences->next(o)) built.occurrences.push_back(o);
     std::uint64_t grouped = 0;
@@ -112,7 +111,7 @@ TEST(WordIndexTest, IdsCountTheRecordsOfTheWordsBeforeAndNumbersFollowPageLineSp
                              {"page_02.htm", 1, 11, "WORD", "id00000006", 1},
                          }));
   EXPECT_EQ(index.pages, (std::vector<std::string>{"page_01.htm", "page_02.htm"}));
-  EXPECT_EQ(pages.env.ctx.group_count, 1);
+  EXPECT_EQ(index.group_count(), 1);
 }
 
 TEST(WordIndexTest, WordsHoldingNbspAreLeftOutInAnyLetterCase) {
@@ -211,7 +210,7 @@ TEST(WordIndexTest, PageGroupsTakeFileCountPagesWithWords) {
       for (std::uint32_t page : group.pages) groups.back().push_back(index.pages[page]);
     }
     EXPECT_EQ(groups, c.groups) << "file_count " << c.file_count;
-    EXPECT_EQ(pages.env.ctx.group_count, static_cast<std::int64_t>(c.groups.size()));
+    EXPECT_EQ(index.group_count(), static_cast<std::int64_t>(c.groups.size()));
   }
 }
 

@@ -81,7 +81,8 @@ void HomeTally::count(const Occurrence& o, std::uint32_t group) {
   ++lines.back().second;
 }
 
-void write_group(RunContext& ctx, WordIndex& index, std::int64_t g, HomeTally& tally) {
+void write_group(RunContext& ctx, const RunIdentity& identity, WordIndex& index, std::int64_t g,
+                 HomeTally& tally, PromotionCount& promotion, RandomGenerator& random) {
   Spool<Occurrence> search(*index.spill_files, ctx.budget.search_lines());
   ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none> keywords(*index.spill_files,
                                                                       ctx.budget.keyword_entries());
@@ -90,9 +91,9 @@ void write_group(RunContext& ctx, WordIndex& index, std::int64_t g, HomeTally& t
     annotate_group(ctx, index, g, pass);
   }
   keywords.finish();
-  write_keyword_page(ctx, index, g, keywords);
+  write_keyword_page(ctx, identity, index, g, keywords, promotion);
   search.rewind();
-  write_search_page(ctx, index, g, search);
+  write_search_page(ctx, identity, index, g, search, random);
 }
 
 }  // namespace docbase

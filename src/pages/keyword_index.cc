@@ -24,8 +24,9 @@ void append_entry_line(std::string& s, const WordIndex& index, const KeywordEntr
   s.append(")");
 }
 
-void write_full_entry(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                      const KeywordEntry& entry, const GroupPages& group, std::string& s) {
+void write_full_entry(RunContext& ctx, const std::string& target_site, TextWriter& page,
+                      const WordIndex& index, const KeywordEntry& entry, const GroupPages& group,
+                      PromotionCount& promotion, std::string& s) {
   const std::string& id = index.words[entry.word].id;
   s.assign("<br>\r\n");
   append_entry_line(s, index, entry);
@@ -33,24 +34,25 @@ void write_full_entry(RunContext& ctx, TextWriter& page, const WordIndex& index,
   s.append(to_text(entry.number)).append("\">").append(group.search_shown).append("</a>\r\n");
   s.append("&nbsp;&nbsp;<a href=\"").append(names::kHomeIndex).append("#").append(id);
   s.append("\"> index</a>\r\n");
-  if (!ctx.target_site.empty()) {
+  if (!target_site.empty()) {
     s.append("&nbsp;&nbsp; <a href=\"").append(ctx.search_engine_url);
-    s.append(index.spellings[entry.spelling]).append(" site:").append(ctx.target_site);
-    s.append("\"> ").append(ctx.target_site).append("</a>\r\n");
+    s.append(index.spellings[entry.spelling]).append(" site:").append(target_site);
+    s.append("\"> ").append(target_site).append("</a>\r\n");
   }
   page.write_text(s);
-  ++ctx.promotion_counter;
-  if (ctx.promotion_counter > 100) {
+  ++promotion.entries;
+  if (promotion.entries > 100) {
     write_promotion_lines(ctx, page);
     page.write_line("<br>");
-    ctx.promotion_counter = 0;
+    promotion.entries = 0;
   }
 }
 
 }  // namespace
 
-void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                           std::int64_t group, RecordStream<KeywordEntry>& entries) {
+void write_keyword_entries(RunContext& ctx, const RunIdentity& identity, TextWriter& page,
+                           const WordIndex& index, std::int64_t group,
+                           RecordStream<KeywordEntry>& entries, PromotionCount& promotion) {
   const GroupPages pages(group);
   std::string scratch;
   KeywordEntry entry;
@@ -59,7 +61,7 @@ void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& i
   while (have) {
     const bool more = entries.next(next);
     if (!more) break;
-    write_full_entry(ctx, page, index, entry, pages, scratch);
+    write_full_entry(ctx, identity.target_site, page, index, entry, pages, promotion, scratch);
     entry = next;
   }
   if (have) {
@@ -70,8 +72,9 @@ void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& i
   }
 }
 
-void write_keyword_page(RunContext& ctx, const WordIndex& index, std::int64_t g,
-                        RecordStream<KeywordEntry>& entries) {
+void write_keyword_page(RunContext& ctx, const RunIdentity& identity, const WordIndex& index,
+                        std::int64_t g, RecordStream<KeywordEntry>& entries,
+                        PromotionCount& promotion) {
   TextWriter page(ctx.fs, names::keyword_index_page(g));
   write_page_head(ctx, page, "<title>index of key words</title>");
   write_promotion_lines(ctx, page);
@@ -81,7 +84,7 @@ void write_keyword_page(RunContext& ctx, const WordIndex& index, std::int64_t g,
   write_content_list(ctx, index.sorted_page_list);
   page.write_line(content_link_line());
   page.write_line("<br>");
-  write_keyword_entries(ctx, page, index, g, entries);
+  write_keyword_entries(ctx, identity, page, index, g, entries, promotion);
   page.write_line("</body>");
   page.write_line("</html>");
   page.close();

@@ -6,6 +6,7 @@
 
 #include "index/word_index.h"
 #include "run/context.h"
+#include "run/identity.h"
 #include "run/text_files.h"
 
 namespace docbase {
@@ -29,14 +30,24 @@ struct KeywordEntryLess {
   }
 };
 
+// The key-word entries written in full since the last promotion block.
+// One count runs on across all the key-word index pages of a run: it is
+// made before the first group's page and handed to every group's.
+struct PromotionCount {
+  std::int64_t entries = 0;
+};
+
 // The group's entries, given in key-word index order: all but the last in
 // the full form (with the search-page, home-index and web-search lines,
-// counted by the run-wide promotion counter), the last in the short form.
-void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                           std::int64_t group, RecordStream<KeywordEntry>& entries);
+// each counted for the promotion block), the last in the short form. The
+// web search is restricted to the identity's target site.
+void write_keyword_entries(RunContext& ctx, const RunIdentity& identity, TextWriter& page,
+                           const WordIndex& index, std::int64_t group,
+                           RecordStream<KeywordEntry>& entries, PromotionCount& promotion);
 
 // i_G.htm and files_list.htm.
-void write_keyword_page(RunContext& ctx, const WordIndex& index, std::int64_t group,
-                        RecordStream<KeywordEntry>& entries);
+void write_keyword_page(RunContext& ctx, const RunIdentity& identity, const WordIndex& index,
+                        std::int64_t group, RecordStream<KeywordEntry>& entries,
+                        PromotionCount& promotion);
 
 }  // namespace docbase

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "index/word_index.h"
+#include "pages/keyword_index.h"
+#include "platform/random.h"
 #include "run/context.h"
+#include "run/identity.h"
 
 namespace docbase {
 
@@ -27,8 +30,12 @@ struct HomeTally {
 // "processed 50%" and the wrd_24 folder.
 void prepare_annotation_stage(RunContext& ctx, const WordIndex& index);
 // Group g (1-based), from the next occurrences of the index's stream: the
-// annotated pages, then i_G.htm, files_list.htm and s_G.htm.
-void write_group(RunContext& ctx, WordIndex& index, std::int64_t g, HomeTally& tally);
+// annotated pages, then i_G.htm, files_list.htm and s_G.htm. What the
+// groups' pages carry from one group to the next is made before the first
+// and handed to each: the home index's tally, the key-word pages'
+// promotion count and the search pages' random sequence.
+void write_group(RunContext& ctx, const RunIdentity& identity, WordIndex& index, std::int64_t g,
+                 HomeTally& tally, PromotionCount& promotion, RandomGenerator& random);
 // "processed 60%" to "processed 80%": index.htm.
 void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& tally);
 

@@ -144,12 +144,12 @@ struct QuerySlot {
 };
 
 // The query drawn from a word list that comes in pieces.
-std::string draw_query(RunContext& ctx, std::int64_t length_before_last,
+std::string draw_query(RandomGenerator& random, std::int64_t length_before_last,
                        const std::function<void(const std::function<void(std::string_view, std::int64_t)>&)>& read) {
   std::array<QuerySlot, kQuerySlots> slots;
   const std::int64_t l = length_before_last;
   for (auto& slot : slots) {
-    const double r = ctx.random.next_fraction();
+    const double r = random.next_fraction();
     slot.drawn = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(r * static_cast<double>(l))), 1);
   }
   read([&](std::string_view piece, std::int64_t from) {
@@ -186,8 +186,9 @@ void append_head_form(std::string& s, const WordIndex& index, const Occurrence& 
   s.append("#").append(id).append("\">").append(word).append("</a></span>");
 }
 
-void close_line(RunContext& ctx, TextWriter& page, SearchLine& line, const WordIndex& index,
-                const Occurrence& ending, const GroupPages& group) {
+void close_line(RunContext& ctx, const RunIdentity& identity, TextWriter& page, SearchLine& line,
+                const WordIndex& index, const Occurrence& ending, const GroupPages& group,
+                RandomGenerator& random) {
   const std::string& ending_id = index.words[ending.word].id;
   const std::string& ending_page = index.pages[ending.page];
   if (!line.first_line_closed) {
@@ -204,15 +205,17 @@ void close_line(RunContext& ctx, TextWriter& page, SearchLine& line, const WordI
   const std::string query =
       line.words.count() <= kQuerySlots
           ? line.words.whole()
-          : draw_query(ctx, line.words.length_before_last(),
+          : draw_query(random, line.words.length_before_last(),
                        [&line](const auto& take) { line.words.read(take); });
-  if (!ctx.destination_address.empty()) {
+  const std::string& destination = identity.destination_address;
+  if (!destination.empty()) {
     page.write_line("&nbsp <a href=\"" + ctx.search_engine_url + query + " site:" +
-                    ctx.destination_address + "\"> " + ctx.destination_address + "</a>");
+                    destination + "\"> " + destination + "</a>");
   }
-  if (!ctx.target_site.empty()) {
-    page.write_line("&nbsp <a href=\"" + ctx.search_engine_url + query + " site:" +
-                    ctx.target_site + "\"> " + ctx.target_site + "</a>");
+  const std::string& target = identity.target_site;
+  if (!target.empty()) {
+    page.write_line("&nbsp <a href=\"" + ctx.search_engine_url + query + " site:" + target +
+                    "\"> " + target + "</a>");
   }
   page.write_line("&nbsp <a href=\"" + ctx.search_engine_url + query + "\"> web_search </a>");
   page.write_line("<br><br>");
@@ -220,13 +223,14 @@ void close_line(RunContext& ctx, TextWriter& page, SearchLine& line, const WordI
 
 }  // namespace
 
-std::string select_query_words(RunContext& ctx, std::string_view word_list,
-                               std::int64_t length_before_last) {
-  return draw_query(ctx, length_before_last, [word_list](const auto& take) { take(word_list, 1); });
+std::string select_query_words(std::string_view word_list, std::int64_t length_before_last,
+                               RandomGenerator& random) {
+  return draw_query(random, length_before_last, [word_list](const auto& take) { take(word_list, 1); });
 }
 
-void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t group,
-                       RecordStream<Occurrence>& occurrences) {
+void write_search_page(RunContext& ctx, const RunIdentity& identity, const WordIndex& index,
+                       std::int64_t group, RecordStream<Occurrence>& occurrences,
+                       RandomGenerator& random) {
   const GroupPages pages(group);
   TextWriter page(ctx.fs, pages.search);
   write_page_head(ctx, page, "<title>search.htm, content (only words) from input *.htm files</title>");
@@ -243,7 +247,7 @@ void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t gro
     const bool starts_line = first || o.line != previous.line;
     markup.clear();
     if (starts_line && !first) {
-      close_line(ctx, page, line, index, o, pages);
+      close_line(ctx, identity, page, line, index, o, pages, random);
       append_head_form(markup, index, o, pages);
     } else {
       append_plain_form(markup, index, o, pages);  // the page's first line, or a continuation
@@ -254,7 +258,7 @@ void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t gro
     previous = o;
     first = false;
   }
-  if (!first) close_line(ctx, page, line, index, previous, pages);
+  if (!first) close_line(ctx, identity, page, line, index, previous, pages, random);
   page.write_line("</body> <br>");
   page.write_line("</html> <br>");
   page.close();

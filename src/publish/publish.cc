@@ -36,8 +36,9 @@ void publish_numbered_pages(RunContext& ctx) {
 
 // The group pages by their exact names, so that a working page whose name
 // merely begins with i_ or s_ stays out.
-void publish_group_pages(RunContext& ctx, std::string (*page)(std::int64_t group)) {
-  for (std::int64_t group = 1; group <= ctx.group_count; ++group) publish_file(ctx, page(group));
+void publish_group_pages(RunContext& ctx, std::int64_t group_count,
+                         std::string (*page)(std::int64_t group)) {
+  for (std::int64_t group = 1; group <= group_count; ++group) publish_file(ctx, page(group));
 }
 
 void remove_working_folder(RunContext& ctx, const std::string& folder) {
@@ -63,7 +64,7 @@ void show_results(RunContext& ctx) {
 
 }  // namespace
 
-void publish_and_clean(RunContext& ctx) {
+void publish_and_clean(RunContext& ctx, std::int64_t group_count) {
   report_progress(ctx, 90);
 
   if (!folder_listed(ctx, names::kListing, names::kOutputFolder)) {
@@ -74,9 +75,9 @@ void publish_and_clean(RunContext& ctx) {
 
   publish_numbered_pages(ctx);
   publish_file(ctx, names::kContentList);
-  publish_group_pages(ctx, names::keyword_index_page);
+  publish_group_pages(ctx, group_count, names::keyword_index_page);
   publish_file(ctx, names::kHomeIndex);
-  publish_group_pages(ctx, names::search_page);
+  publish_group_pages(ctx, group_count, names::search_page);
 
   // Everything of these kinds in the working directory belongs to the run.
   ctx.shell.del(names::kPageLikeFiles);

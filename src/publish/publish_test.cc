@@ -16,6 +16,8 @@ using testing::TestEnv;
 const std::vector<std::string> kPublished = {
     "files_list.htm", "i_1.htm",     "i_2.htm", "index.htm", "page_01.htm",
     "page_02.htm",    "page_03.htm", "s_1.htm", "s_2.htm"};
+// The page groups of the run that made them.
+constexpr std::int64_t kGroupCount = 2;
 
 // The working directory as the last stage finds it after a run of two page
 // groups, with source pages whose names look like published ones.
@@ -41,7 +43,6 @@ void lay_out_finished_run(TestEnv& t) {
   t.dir.write("txt_in/i_notes.txt", "another input");
   t.dir.write("htm_out/old_page.htm", "from an earlier run");
   t.dir.write("keep.dat", "the user's own file");
-  t.ctx.group_count = 2;
   t.console.keys = {"q"};
 }
 
@@ -49,7 +50,7 @@ TEST(PublishTest, PublishesExactlyTheDocumentBaseAndRemovesEverythingElse) {
   TestEnv t;
   lay_out_finished_run(t);
 
-  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx); }), 0);
+  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx, kGroupCount); }), 0);
 
   EXPECT_EQ(t.dir.names("htm_out"), kPublished);
   for (const auto& name : kPublished) {
@@ -67,7 +68,7 @@ TEST(PublishTest, ShowsTheResultsAndWaitsForAnyKey) {
   TestEnv t;
   lay_out_finished_run(t);
   t.console.keys = {"", "", "z"};
-  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx); }), 0);
+  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx, kGroupCount); }), 0);
   EXPECT_TRUE(t.console.keys.empty());
   const std::string& out = t.console.out;
   EXPECT_EQ(out.rfind("processed 90%\n", 0), 0u) << out;
@@ -91,9 +92,8 @@ TEST(PublishTest, ShowsTheResultsAndWaitsForAnyKey) {
 TEST(PublishTest, CreatesAMissingHtmOutAndPublishesNoPagesWithoutTheirListing) {
   TestEnv t;
   for (const auto& name : kPublished) t.dir.write(name, "published " + name);
-  t.ctx.group_count = 2;
   t.console.keys = {"q"};
-  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx); }), 0);
+  EXPECT_EQ(exit_status_of([&] { publish_and_clean(t.ctx, kGroupCount); }), 0);
   EXPECT_EQ(t.dir.names("htm_out"),
             (std::vector<std::string>{"files_list.htm", "i_1.htm", "i_2.htm", "index.htm",
                                       "s_1.htm", "s_2.htm"}));

@@ -1,5 +1,6 @@
-// What every stage of a run is handed: the working directory it works in,
-// the settings fixed for the run, and the values the phases settle.
+// What every stage of a run is handed: the working directory it works in
+// and the settings fixed for the run. The values the phases settle pass
+// from phase to phase as parameters and results (app/run_sequence.h).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include "run/command_interpreter.h"
 #include "platform/env.h"
 #include "platform/held_file_system.h"
-#include "platform/random.h"
 #include "run/line_pieces.h"
 #include "run/memory_budget.h"
 #include "run/screen.h"
@@ -89,22 +89,6 @@ struct RunContext {
   std::string font_color = "red";
   std::string font_size = "140%";
   bool find_word = true;
-
-  // What the phases settle and the later ones read: the names derived from
-  // the program's own, the destination address, the number of texts and of
-  // page groups.
-  std::string program_name;
-  std::string target_site;
-  std::string destination_address;
-  std::int64_t file_count = 0;
-  std::int64_t group_count = 0;
-
-  // Key-word entries written in full since the last promotion block; runs on
-  // across key-word index pages.
-  std::int64_t promotion_counter = 0;
-
-  // One sequence for the whole run; advanced only by the search pages.
-  RandomGenerator random;
 };
 
 // Reports that the run has come to percent of the whole job.

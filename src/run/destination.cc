@@ -8,7 +8,7 @@
 
 namespace docbase {
 
-void ask_destination_address(RunContext& ctx) {
+std::string ask_destination_address(RunContext& ctx) {
   Screen& screen = ctx.screen;
   screen.line();
   screen.rule(23);
@@ -23,7 +23,7 @@ void ask_destination_address(RunContext& ctx) {
   // The console moves to a new line after reading (a terminal echoes the
   // line end, and the console writes it itself for other input).
   std::optional<std::string> typed = ctx.env.console.read_line();
-  ctx.destination_address = first_field(typed.value_or(std::string()));
+  return first_field(typed.value_or(std::string()));
 }
 
 }  // namespace docbase

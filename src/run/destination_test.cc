@@ -70,8 +70,7 @@ const std::string kPrompt = "\n" + std::string(23, '-') +
 TEST(DestinationPrompt, KeepsTheFirstFieldOfTheTypedLine) {
   TestEnv t;
   t.console.lines = {"  www.Target.org, www.other.org", "unread"};
-  ask_destination_address(t.ctx);
-  EXPECT_EQ(t.ctx.destination_address, "www.Target.org");
+  EXPECT_EQ(ask_destination_address(t.ctx), "www.Target.org");
   // The line end after the typed line is the console's.
   EXPECT_EQ(t.console.out, kPrompt);
   EXPECT_EQ(t.console.lines.size(), 1u);
@@ -80,13 +79,10 @@ TEST(DestinationPrompt, KeepsTheFirstFieldOfTheTypedLine) {
 TEST(DestinationPrompt, EmptyLineAndEndOfInputGiveNoAddress) {
   TestEnv empty_line;
   empty_line.console.lines = {""};
-  ask_destination_address(empty_line.ctx);
-  EXPECT_EQ(empty_line.ctx.destination_address, "");
+  EXPECT_EQ(ask_destination_address(empty_line.ctx), "");
 
   TestEnv ended;
-  ended.ctx.destination_address = "stale";
-  ask_destination_address(ended.ctx);
-  EXPECT_EQ(ended.ctx.destination_address, "");
+  EXPECT_EQ(ask_destination_address(ended.ctx), "");
   EXPECT_EQ(ended.console.out, kPrompt);
 }
 

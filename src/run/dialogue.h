@@ -6,21 +6,23 @@
 #include <string_view>
 
 #include "run/context.h"
+#include "run/identity.h"
 
 namespace docbase {
 
-// Prints the module name and the invoked path, derives program_name
-// and target_site, or shows the renaming screen and stops.
-void show_program_identity(RunContext& ctx);
+// Prints the module name and the invoked path and returns the program name
+// and target site derived from the module name (no destination address);
+// shows the renaming screen and stops when the name holds no site.
+RunIdentity show_program_identity(RunContext& ctx);
 // "www.", "http." or "https." target derived from a program name; empty when
 // the name holds none of them.
 std::string derive_target_site(std::string_view program_name);
 // builtin_module_name with its last three bytes replaced by "exe".
 std::string derive_program_name(std::string_view module_name);
 
-// The three screens: the terms of use, the font advice, the installation
-// notes.
-void show_terms_of_use(RunContext& ctx);
+// The three screens: the terms of use (naming the program), the font
+// advice, the installation notes.
+void show_terms_of_use(RunContext& ctx, const std::string& program_name);
 void show_font_advice(RunContext& ctx);
 void show_installation_notes(RunContext& ctx);
 
@@ -34,9 +36,9 @@ bool tool_checks_can_pass(FileSystem& fs, Clock& clock, const BuildSettings& set
 // The invoked path, printed again.
 void print_invoked_path(RunContext& ctx);
 
-// Reads destination_address.
-void ask_destination_address(RunContext& ctx);
-// The address is the first field of the typed line (run/records.h).
+// Asks for the destination address and returns it: the first field of the
+// typed line (run/records.h), empty for none.
+std::string ask_destination_address(RunContext& ctx);
 
 // Writes publisher_para.txt, shows the overview, sets the display values
 // and clears the screen.

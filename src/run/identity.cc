@@ -63,15 +63,17 @@ std::string derive_target_site(std::string_view program_name) {
   return {};
 }
 
-void show_program_identity(RunContext& ctx) {
+RunIdentity show_program_identity(RunContext& ctx) {
+  RunIdentity identity;
   ctx.screen.line(ctx.builtin_module_name);
   ctx.screen.line();
-  ctx.program_name = derive_program_name(ctx.builtin_module_name);
+  identity.program_name = derive_program_name(ctx.builtin_module_name);
   ctx.screen.line(ctx.invoked_path);
-  ctx.target_site = derive_target_site(ctx.program_name);
-  if (ctx.target_site.empty()) show_renaming_screen(ctx);
-  ctx.screen.line(ctx.target_site);
+  identity.target_site = derive_target_site(identity.program_name);
+  if (identity.target_site.empty()) show_renaming_screen(ctx);
+  ctx.screen.line(identity.target_site);
   ctx.screen.line();
+  return identity;
 }
 
 void print_invoked_path(RunContext& ctx) { ctx.screen.line(ctx.invoked_path); }

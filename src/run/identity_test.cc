@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "run/dialogue.h"
@@ -62,11 +63,12 @@ TEST(ProgramIdentity, PrintsModuleNamePathAndTarget) {
   TestEnv t;
   t.ctx.builtin_module_name = "www.Example.COM.cpp";
   t.ctx.invoked_path = "./www.Example.COM.exe";
-  show_program_identity(t.ctx);
+  const RunIdentity identity = show_program_identity(t.ctx);
   EXPECT_EQ(t.console.out,
             "www.Example.COM.cpp\n\n./www.Example.COM.exe\nwww.example.com\n\n");
-  EXPECT_EQ(t.ctx.program_name, "www.Example.COM.exe");
-  EXPECT_EQ(t.ctx.target_site, "www.example.com");
+  EXPECT_EQ(identity.program_name, "www.Example.COM.exe");
+  EXPECT_EQ(identity.target_site, "www.example.com");
+  EXPECT_EQ(identity.destination_address, "");
   EXPECT_EQ(t.console.polls, 0);
 }
 
@@ -90,12 +92,13 @@ TEST(ProgramIdentity, NameWithoutSiteStopsAtRenamingScreenUntilKeyOne) {
   t.ctx.invoked_path = "/opt/example.com.exe";
   t.console.terminal = true;
   t.console.keys = {"2", "x", "\x1b[A", "1", "1"};
-  EXPECT_EQ(exit_status_of([&] { show_program_identity(t.ctx); }), 1);
+  std::optional<RunIdentity> identity;
+  EXPECT_EQ(exit_status_of([&] { identity = show_program_identity(t.ctx); }), 1);
   EXPECT_EQ(t.console.out,
             std::string("example.com.cpp\n\n/opt/example.com.exe\n") + kRenamingScreen);
   EXPECT_EQ(t.console.polls, 4);
   EXPECT_EQ(t.console.keys.size(), 1u);
-  EXPECT_TRUE(t.ctx.target_site.empty());
+  EXPECT_FALSE(identity.has_value());  // the stop settles no identity
 }
 
 TEST(ProgramIdentity, RenamingScreenEndsWhenInputEnds) {

@@ -5,13 +5,13 @@
 
 namespace docbase {
 
-void show_terms_of_use(RunContext& ctx) {
+void show_terms_of_use(RunContext& ctx, const std::string& program_name) {
   Screen& screen = ctx.screen;
   screen.rule(36, '=');
   screen.line();
   screen.line("THE PROGRAM INDEXES A GROUP OF TXT FILES ON EACH WORD AND CREATES A DOCUMENT BASE");
   screen.line();
-  screen.line("Program name:" + ctx.program_name);
+  screen.line("Program name:" + program_name);
   screen.line("Terms of use:");
   // The terms themselves are empty lines: the program carries no terms text.
   for (int i = 0; i < 8; ++i) screen.line();

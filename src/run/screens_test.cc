@@ -17,9 +17,8 @@ using testing::TestEnv;
 TEST(StartScreens, ShowTheTranscriptsTextsAndMenus) {
   TestEnv t(false);
   t.console.keys = {"1", "1", "1"};  // each screen goes on at "1"
-  t.ctx.program_name = "www.other.example.exe";
   t.ctx.info_address = "www.info.example";
-  show_terms_of_use(t.ctx);
+  show_terms_of_use(t.ctx, "www.other.example.exe");
   show_font_advice(t.ctx);
   show_installation_notes(t.ctx);
 
@@ -43,8 +42,8 @@ TEST(StartScreens, ShowTheTranscriptsTextsAndMenus) {
 
 TEST(StartScreens, EachScreenEndsOnTwoAndPassesOnMarker) {
   using ScreenFn = void (*)(RunContext&);
-  for (ScreenFn show : {ScreenFn{show_terms_of_use}, ScreenFn{show_font_advice},
-                        ScreenFn{show_installation_notes}}) {
+  const ScreenFn terms = [](RunContext& ctx) { show_terms_of_use(ctx, "www.example.com.exe"); };
+  for (ScreenFn show : {terms, ScreenFn{show_font_advice}, ScreenFn{show_installation_notes}}) {
     TestEnv unmarked(false);
     unmarked.console.keys = {"2"};
     EXPECT_EQ(exit_status_of([&] { show(unmarked.ctx); }), 0) << "\"2\" must end the run";

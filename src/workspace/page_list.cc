@@ -167,13 +167,13 @@ bool word_source_line(std::string_view line, bool& table_mode, std::string* out)
   return true;
 }
 
-void prepare_page_list(RunContext& ctx) {
+void prepare_page_list(RunContext& ctx, std::int64_t file_count) {
   ctx.shell.dir_bare(names::in_folder(names::kPageFolder, names::kPageLikeFiles),
                      Redirect::to(names::kPageListing));
   ctx.shell.sort(names::kPageListing, names::kSortedPageListing);
   write_page_list(ctx);
 
-  const std::size_t width = page_number_width(count_pages(ctx), ctx.file_count);
+  const std::size_t width = page_number_width(count_pages(ctx), file_count);
 
   // One switch for the whole stage: a table left open on one page goes on
   // into the next.

@@ -121,12 +121,12 @@ std::vector<std::string> numbered_pages_in(TestEnv& t) {
 
 // The workspace stages from the texts of txt_in to the page list.
 void list_the_pages_of_txt_in(TestEnv& t) {
-  count_input_files(t.ctx);
+  const std::int64_t file_count = count_input_files(t.ctx);
   prepare_work_folders(t.ctx);
-  convert_source_pages(t.ctx);
+  convert_source_pages(t.ctx, file_count);
   hand_over_source_pages(t.ctx);
   write_advertising_page(t.ctx);
-  prepare_page_list(t.ctx);
+  prepare_page_list(t.ctx, file_count);
 }
 
 TEST(PageListTest, SourcePageBecomesNumberedWordSourcePage) {
@@ -156,8 +156,7 @@ TEST(PageListTest, AdvertisingPageComesFirstThenTheSortedPagesLowerCased) {
   TestEnv t;
   fill_htm_in(t, {{"b.htm", "b\r\n"}, {"A.htm", "a\r\n"}, {"my_f_promote.htm", "mine\r\n"},
                   {"c.html", "c\r\n"}, {"f_promote.html", "html\r\n"}});
-  t.ctx.file_count = 5;
-  prepare_page_list(t.ctx);
+  prepare_page_list(t.ctx, 5);
   // Only the advertising page's own line leaves the sorted listing; names
   // that hold its name are pages like any other.
   EXPECT_EQ(t.dir.read("dir_01.txt"), crlf({"f_promote.htm", "a.htm", "b.htm", "c.html",
@@ -177,8 +176,7 @@ TEST(PageListTest, TableLeftOpenRunsOnIntoTheNextPage) {
   TestEnv t;
   fill_htm_in(t, {{"a.htm", "one\r\n<table border=1>\r\n  <tr>\r\n"},
                   {"b.htm", "  two\r\nthree\r\n</table>\r\nfour\r\n"}});
-  t.ctx.file_count = 2;
-  prepare_page_list(t.ctx);
+  prepare_page_list(t.ctx, 2);
   EXPECT_EQ(t.dir.read("page_02.htm"), crlf({"<br>one", "<table border=1>", "  <tr>"}));
   EXPECT_EQ(t.dir.read("page_03.htm"), crlf({"  two", "three", "<br></table>", "<br>four"}));
 }
@@ -192,8 +190,7 @@ TEST(PageListTest, NumberWidthFollowsThePageCount) {
                        "text " + std::to_string(i) + "\r\n"});
     }
     fill_htm_in(t, pages);
-    t.ctx.file_count = sources;
-    prepare_page_list(t.ctx);
+    prepare_page_list(t.ctx, sources);
 
     std::vector<std::string> expected;
     for (int k = 1; k <= sources + 1; ++k) {
@@ -213,8 +210,7 @@ TEST(PageListTest, LoneAdvertisingPageIsNumberedByTheFileCount) {
   for (const auto& [file_count, page] : cases) {
     TestEnv t;
     fill_htm_in(t, {});
-    t.ctx.file_count = file_count;
-    prepare_page_list(t.ctx);
+    prepare_page_list(t.ctx, file_count);
     EXPECT_EQ(numbered_pages_in(t), std::vector<std::string>{page}) << file_count;
   }
 }
@@ -269,8 +265,7 @@ TEST(PageListTest, SourcePageNamedPageTakesNoNumberedName) {
       pages.push_back({"x" + std::to_string(i) + ".htm", "filler\r\n"});
     }
     fill_htm_in(t, pages);
-    t.ctx.file_count = static_cast<std::int64_t>(pages.size());
-    prepare_page_list(t.ctx);
+    prepare_page_list(t.ctx, static_cast<std::int64_t>(pages.size()));
 
     const std::size_t count = pages.size() + 1;
     const std::size_t width = count <= 10 ? 2 : 3;

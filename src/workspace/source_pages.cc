@@ -187,7 +187,7 @@ void discover_input(RunContext& ctx) {
   }
 }
 
-void count_input_files(RunContext& ctx) {
+std::int64_t count_input_files(RunContext& ctx) {
   ctx.screen.line();
   InputShell(ctx).shell.dir_bare(kInputTexts, Redirect::to(names::kInputCopyListing));
   std::int64_t lines = 0;
@@ -197,16 +197,16 @@ void count_input_files(RunContext& ctx) {
     ++lines;
   }
   listing.close();
-  ctx.file_count = lines;
-  if (ctx.file_count == 0) {
+  if (lines == 0) {
     ctx.screen.rule(18);
     ctx.screen.line("missing txt_in subfolder");
     ctx.screen.line();
     any_key_stop(ctx, 1);
   }
+  return lines;
 }
 
-void convert_source_pages(RunContext& ctx) {
+void convert_source_pages(RunContext& ctx, std::int64_t file_count) {
   InputShell(ctx).shell.copy(kInputTexts, names::in_folder(names::kTextCopyFolder, ""),
                              Redirect::to(names::kNull));
   // The second pass retries the copies whose rename failed in the first.
@@ -225,7 +225,7 @@ void convert_source_pages(RunContext& ctx) {
     const std::string page = names::source_page(listed);
     name_copy_losing_its_page(ctx, owners, listed, page);
     write_source_page(ctx, names::in_folder(names::kTextCopyFolder, listed), page);
-    if (++pages == ctx.file_count) break;
+    if (++pages == file_count) break;
   }
   listing.close();
 
@@ -233,7 +233,7 @@ void convert_source_pages(RunContext& ctx) {
   ctx.shell.dir_bare(kSourcePages, Redirect::console());
   ctx.screen.line();
   ctx.screen.rule(23);
-  ctx.screen.line("number of files =" + integer_item(ctx.file_count));
+  ctx.screen.line("number of files =" + integer_item(file_count));
   ctx.screen.line();
   confirmation_prompt(ctx, "<1> continue", "<2> end");
 }

@@ -18,12 +18,14 @@ using testing::exit_status_of;
 using testing::fixture;
 using testing::TestEnv;
 
-// From the count of the texts to the hand-over of the source pages.
-void convert(TestEnv& t) {
-  count_input_files(t.ctx);
+// From the count of the texts to the hand-over of the source pages; gives
+// the count.
+std::int64_t convert(TestEnv& t) {
+  const std::int64_t file_count = count_input_files(t.ctx);
   prepare_work_folders(t.ctx);
-  convert_source_pages(t.ctx);
+  convert_source_pages(t.ctx, file_count);
   hand_over_source_pages(t.ctx);
+  return file_count;
 }
 
 // Every line rule of the source page: mixed line ends, trailing blanks,
@@ -46,9 +48,9 @@ const std::string kNotes =
 TEST(SourcePagesTest, SourcePageIsTheFixedFrameAroundTheText) {
   TestEnv t;
   t.dir.write("txt_in/my notes-1.txt", kNotes);
-  convert(t);
+  const std::int64_t file_count = convert(t);
 
-  EXPECT_EQ(t.ctx.file_count, 1);
+  EXPECT_EQ(file_count, 1);
   EXPECT_EQ(t.dir.names("txt_wrk"), std::vector<std::string>{"my_notes_1.txt"});
   EXPECT_EQ(t.dir.read("htm_wrk/my_notes_1.htm"), fixture("source_page.htm"));
   EXPECT_EQ(t.dir.read("htm_in/my_notes_1.htm"), fixture("source_page.htm"));
@@ -82,9 +84,9 @@ TEST(SourcePagesTest, EveryInputNameBecomesItsOwnPage) {
       {"Gr\xC3\xBC\xC3\x9F" "e.txt", "utf8"},
   };
   for (const auto& [name, text] : inputs) t.dir.write("txt_in/" + name, text + "\r\n");
-  convert(t);
+  const std::int64_t file_count = convert(t);
 
-  EXPECT_EQ(t.ctx.file_count, 8);
+  EXPECT_EQ(file_count, 8);
   const std::vector<std::pair<std::string, std::string>> pages = {
       {"a b.htm", "ab blank"},         {"a_b.htm", "ab underscore"},
       {"lead.htm", "leading blank"},   {"file_page.htm", "plain page"},
@@ -113,8 +115,8 @@ TEST(SourcePagesTest, ShowsThePagesAndTheFileCount) {
   TestEnv t;
   t.dir.write("txt_in/b.txt", "b\r\n");
   t.dir.write("txt_in/A.TXT", "a\r\n");
-  convert(t);
-  EXPECT_EQ(t.ctx.file_count, 2);
+  const std::int64_t file_count = convert(t);
+  EXPECT_EQ(file_count, 2);
   const std::string& out = t.console.out;
   EXPECT_NE(out.find("----- dir htm_wrk -----\nA.htm\nb.htm\n\n" + std::string(23, '-') +
                      "\nnumber of files = 2\n\n<1> continue\n<2> end\n"),
@@ -126,9 +128,9 @@ TEST(SourcePagesTest, AnswerTwoAtTheFileCountEndsTheRun) {
   TestEnv t(/*with_marker=*/false);
   t.console.keys = {"x", "2"};
   t.dir.write("txt_in/a.txt", "a\r\n");
-  count_input_files(t.ctx);
+  const std::int64_t file_count = count_input_files(t.ctx);
   prepare_work_folders(t.ctx);
-  EXPECT_EQ(exit_status_of([&] { convert_source_pages(t.ctx); }), 0);
+  EXPECT_EQ(exit_status_of([&] { convert_source_pages(t.ctx, file_count); }), 0);
   EXPECT_TRUE(t.dir.exists("htm_wrk/a.htm"));  // the pages stay for the next run
 }
 
@@ -138,8 +140,7 @@ TEST(SourcePagesTest, PagePassStopsAtTheFileCount) {
   t.dir.write("txt_in/b.txt", "b\r\n");
   count_input_files(t.ctx);
   prepare_work_folders(t.ctx);
-  t.ctx.file_count = 1;
-  convert_source_pages(t.ctx);
+  convert_source_pages(t.ctx, 1);
   EXPECT_EQ(t.dir.names("htm_wrk"), std::vector<std::string>{"a.htm"});
 }
 
@@ -240,8 +241,8 @@ TEST(InputDiscoveryTest, NamesEveryTextTheListingsLeaveOut) {
   // The same names reach no later listing, and the run goes on to their
   // pages without another word about them.
   t.console.err.clear();
-  convert(t);
-  EXPECT_EQ(t.ctx.file_count, 3);
+  const std::int64_t file_count = convert(t);
+  EXPECT_EQ(file_count, 3);
   EXPECT_EQ(t.dir.names("htm_in"),
             (std::vector<std::string>{"CaseName.htm", "a.htm", std::string(236, 'm') + ".htm"}));
   EXPECT_NE(t.dir.read("htm_in/CaseName.htm").find("\r\nCaseName.txt\r\n"), std::string::npos);
@@ -283,8 +284,7 @@ TEST(FileCountTest, CountsEveryListedFile) {
   t.dir.write("txt_in/a.txt", "a");
   t.dir.write("txt_in/B.TXT", "b");
   t.dir.write("txt_in/c.dat", "c");
-  count_input_files(t.ctx);
-  EXPECT_EQ(t.ctx.file_count, 2);
+  EXPECT_EQ(count_input_files(t.ctx), 2);
   EXPECT_EQ(t.console.out, "\n");
 }
 

@@ -2,6 +2,7 @@
 // the stages that turn txt_in into the numbered pages.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "run/context.h"
@@ -37,13 +38,13 @@ void delete_listed_files(RunContext& ctx, std::string_view listing_file,
 void discover_input(RunContext& ctx);
 // Removes htm_in, creates it again and verifies it.
 void reset_htm_in(RunContext& ctx);
-// Settles file_count: the texts txt_in lists.
-void count_input_files(RunContext& ctx);
+// The number of texts txt_in lists; stops the run when there are none.
+std::int64_t count_input_files(RunContext& ctx);
 // Empties or creates txt_wrk and htm_wrk; verifies txt_wrk.
 void prepare_work_folders(RunContext& ctx);
-// The working copies under safe names, a source page for each, their
-// listing and the confirmation.
-void convert_source_pages(RunContext& ctx);
+// The working copies under safe names, a source page for each of the
+// first file_count of them, their listing and the confirmation.
+void convert_source_pages(RunContext& ctx, std::int64_t file_count);
 // Empties htm_in and fills it with the source pages.
 void hand_over_source_pages(RunContext& ctx);
 // Removes the leftovers of earlier runs, the temporary files of a
@@ -53,7 +54,8 @@ void remove_leftovers(RunContext& ctx);
 void create_output_folders(RunContext& ctx);
 // Writes the advertising page and copies it into htm_in.
 void write_advertising_page(RunContext& ctx);
-// The page list and the numbered pages.
-void prepare_page_list(RunContext& ctx);
+// The page list and the numbered pages, whose number width follows the
+// pages listed or, for fewer than two, the number of texts.
+void prepare_page_list(RunContext& ctx, std::int64_t file_count);
 
 }  // namespace docbase

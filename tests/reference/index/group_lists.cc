@@ -11,11 +11,11 @@
 
 namespace docbase::reference {
 
-void collect_group_lists(RunContext& ctx) {
+void collect_group_lists(RunContext& ctx, std::int64_t group_count) {
   ctx.screen.line("processed 40%");
   RecordReader occurrences(ctx.fs, "wrd_08.txt");
   TextWriter all_groups(ctx.fs, "wrd_15.txt");
-  for (std::int64_t g = 1; g <= ctx.group_count; ++g) {
+  for (std::int64_t g = 1; g <= group_count; ++g) {
     const std::string by_page_list = numbered_file("wrd_11_", g);
     const std::string by_id_list = numbered_file("wrd_13_", g);
     const std::string group_field = pad_left(g, 5);

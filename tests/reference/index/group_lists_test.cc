@@ -56,8 +56,7 @@ TEST(CollectGroupListsTest, PagesInGroupListOrderEachInKeyedOrder) {
   write_keyed_list(env, {a, b, c, d, e, f});
   env.dir.write("group_search_1.txt", record({"page_02.htm"}) + record({"page_01.htm"}));
   env.dir.write("group_search_2.txt", record({"page_03.htm"}));
-  env.ctx.group_count = 2;
-  collect_group_lists(env.ctx);
+  collect_group_lists(env.ctx, 2);
 
   EXPECT_EQ(env.console.out, "processed 40%\n");
   EXPECT_EQ(env.dir.read("wrd_10_01.txt"), six(a) + six(c) + six(e));
@@ -80,8 +79,7 @@ TEST(CollectGroupListsTest, WideGroupNumbersAndEmptyGroups) {
   write_keyed_list(env, {a});
   for (int g = 1; g <= 11; ++g) env.dir.write("group_search_" + std::to_string(g) + ".txt", "");
   env.dir.write("group_search_12.txt", record({"page_12.htm"}));
-  env.ctx.group_count = 13;  // the last list is missing: read as empty
-  collect_group_lists(env.ctx);
+  collect_group_lists(env.ctx, 13);  // the last list is missing: read as empty
   EXPECT_EQ(env.dir.read("wrd_15.txt"), all_groups(a, "   12"));
   for (const char* name : {"wrd_11_1.txt", "wrd_12_1.txt", "wrd_13_1.txt", "wrd_14_1.txt",
                            "wrd_11_13.txt", "wrd_12_13.txt"}) {
@@ -94,8 +92,7 @@ TEST(CollectGroupListsTest, TheEmptyPageNameOfAnEmptyIndex) {
   TestEnv env;
   env.dir.write("wrd_08.txt", "");
   env.dir.write("group_search_1.txt", "\"\"\r\n");
-  env.ctx.group_count = 1;
-  collect_group_lists(env.ctx);
+  collect_group_lists(env.ctx, 1);
   EXPECT_TRUE(env.dir.exists("wrd_10_.txt"));
   EXPECT_EQ(env.dir.read("wrd_10_.txt"), "");
   EXPECT_EQ(env.dir.read("wrd_12_1.txt"), "");

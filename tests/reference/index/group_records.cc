@@ -12,11 +12,11 @@
 
 namespace docbase::reference {
 
-void write_group_records(RunContext& ctx) {
+void write_group_records(RunContext& ctx, std::int64_t group_count) {
   // The string search for an id would run the first time a record names
   // it; made all at once from the same wrd_03.txt, every file is the same.
   WordIdSet ids;
-  for (std::int64_t g = 1; g <= ctx.group_count; ++g) {
+  for (std::int64_t g = 1; g <= group_count; ++g) {
     RecordReader list(ctx.fs, numbered_file("wrd_12_", g));
     while (!list.at_end()) ids.insert(list.read_record(6)[4]);
   }
@@ -24,7 +24,7 @@ void write_group_records(RunContext& ctx) {
 
   // The next page depends on the word and the page alone.
   std::map<std::pair<std::string, std::string>, std::string> next_pages;
-  for (std::int64_t g = 1; g <= ctx.group_count; ++g) {
+  for (std::int64_t g = 1; g <= group_count; ++g) {
     RecordReader list(ctx.fs, numbered_file("wrd_12_", g));
     TextWriter records(ctx.fs, numbered_file("wrd_24_", g));
     while (!list.at_end()) {

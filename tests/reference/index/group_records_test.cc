@@ -16,17 +16,19 @@ using testing::file_lines;
 using testing::file_records;
 using testing::TestEnv;
 
-// Writes the numbered pages (one line of text each) and builds the index.
-void build_index(TestEnv& env, const std::vector<std::string>& page_texts, int file_count) {
+// Writes the numbered pages (one line of text each) and builds the index;
+// gives the number of groups.
+std::int64_t build_index(TestEnv& env, const std::vector<std::string>& page_texts,
+                         int file_count) {
   for (std::size_t i = 0; i < page_texts.size(); ++i) {
     env.dir.write("page_0" + std::to_string(i + 1) + ".htm", crlf({"<br>" + page_texts[i]}));
   }
-  env.ctx.file_count = file_count;
   extract_words(env.ctx);
   number_words(env.ctx);
-  form_page_groups(env.ctx);
-  collect_group_lists(env.ctx);
-  write_group_records(env.ctx);
+  const std::int64_t group_count = form_page_groups(env.ctx, file_count);
+  collect_group_lists(env.ctx, group_count);
+  write_group_records(env.ctx, group_count);
+  return group_count;
 }
 
 // "page word occurrence -> next" of each group record of group g.
@@ -49,8 +51,9 @@ std::vector<std::string> wrd_03_lines_with(TestEnv& env, const std::string& text
 
 TEST(WriteGroupRecordsTest, NextPagesOfAWordOnPagesOneThreeAndFour) {
   TestEnv env;
-  build_index(env, {"alpha alpha", "other", "alpha", "alpha zeta"}, 3);
-  ASSERT_EQ(env.ctx.group_count, 2);
+  const std::int64_t group_count =
+      build_index(env, {"alpha alpha", "other", "alpha", "alpha zeta"}, 3);
+  ASSERT_EQ(group_count, 2);
   EXPECT_EQ(next_pages(env, 1), (std::vector<std::string>{
                                     "page_01.htm alpha 1 -> page_03.htm",
                                     "page_01.htm alpha 2 -> page_03.htm",
@@ -121,8 +124,8 @@ TEST(WriteGroupRecordsTest, AWordHoldingAnotherWordsIdJoinsItsOccurrenceFileBefo
 
 TEST(WriteGroupRecordsTest, AWordInTwoGroupsHasOneOccurrenceFile) {
   TestEnv two_groups;
-  build_index(two_groups, {"shared", "other", "shared"}, 2);
-  ASSERT_EQ(two_groups.ctx.group_count, 2);
+  const std::int64_t group_count = build_index(two_groups, {"shared", "other", "shared"}, 2);
+  ASSERT_EQ(group_count, 2);
   EXPECT_EQ(next_pages(two_groups, 1), (std::vector<std::string>{
                                            "page_01.htm shared 1 -> page_03.htm",
                                            "page_02.htm other 1 -> "}));
@@ -138,8 +141,8 @@ TEST(WriteGroupRecordsTest, AWordInTwoGroupsHasOneOccurrenceFile) {
 
 TEST(WriteGroupRecordsTest, EmptyIndexGivesEmptyRecordFiles) {
   TestEnv env;
-  build_index(env, {"ab"}, 1);
-  EXPECT_EQ(env.ctx.group_count, 1);
+  const std::int64_t group_count = build_index(env, {"ab"}, 1);
+  EXPECT_EQ(group_count, 1);
   EXPECT_TRUE(env.dir.exists("wrd_24_1.txt"));
   EXPECT_EQ(env.dir.read("wrd_24_1.txt"), "");
   for (const std::string& name : env.dir.names()) {

@@ -3,6 +3,7 @@
 // occurrence files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "run/context.h"
@@ -15,11 +16,12 @@ void extract_words(RunContext& ctx);
 void sort_lines(RunContext& ctx, const std::string& sort_input, const std::string& sort_output);
 // "processed 10%" to "processed 30%": wrd_01_01.txt to wrd_08.txt.
 void number_words(RunContext& ctx);
-// Group page lists, group_page_all_sort.txt and ctx.group_count.
-void form_page_groups(RunContext& ctx);
-// "processed 40%": wrd_10_ to wrd_15 lists.
-void collect_group_lists(RunContext& ctx);
+// Group page lists of file_count pages each and group_page_all_sort.txt;
+// returns the number of groups.
+std::int64_t form_page_groups(RunContext& ctx, std::int64_t file_count);
+// "processed 40%": wrd_10_ to wrd_15 lists of groups 1 to group_count.
+void collect_group_lists(RunContext& ctx, std::int64_t group_count);
 // Group record files wrd_24_G.txt and the occurrence files.
-void write_group_records(RunContext& ctx);
+void write_group_records(RunContext& ctx, std::int64_t group_count);
 
 }  // namespace docbase::reference

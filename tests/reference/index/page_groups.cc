@@ -11,7 +11,7 @@
 
 namespace docbase::reference {
 
-void form_page_groups(RunContext& ctx) {
+std::int64_t form_page_groups(RunContext& ctx, std::int64_t file_count) {
   RecordReader records(ctx.fs, "wrd_07.txt");
   // The first record is read even from an empty list: its empty page then
   // makes group 1.
@@ -33,7 +33,7 @@ void form_page_groups(RunContext& ctx) {
     all_pages.write_line(page);
     listed.insert(std::move(page));
     // The size test follows an added page only, never the first page.
-    if (in_group == ctx.file_count) {
+    if (in_group == file_count) {
       group_list->close();
       in_group = 0;
       ++group;
@@ -42,9 +42,9 @@ void form_page_groups(RunContext& ctx) {
   }
   group_list->close();
   all_pages.close();
-  ctx.group_count = group;
 
   sort_lines(ctx, "group_page_all.txt", "group_page_all_sort.txt");
+  return group;
 }
 
 }  // namespace docbase::reference

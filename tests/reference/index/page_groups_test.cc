@@ -36,10 +36,9 @@ std::string page_list(std::initializer_list<std::string_view> pages) {
 
 TEST(FormPageGroupsTest, GroupsOfFileCountPages) {
   TestEnv env;
-  env.ctx.file_count = 3;
   write_keyed_list(env, {"page_1.htm", "page_2.htm", "page_3.htm", "page_4.htm"});
-  form_page_groups(env.ctx);
-  EXPECT_EQ(env.ctx.group_count, 2);
+  const std::int64_t group_count = form_page_groups(env.ctx, 3);
+  EXPECT_EQ(group_count, 2);
   EXPECT_EQ(env.dir.read("group_search_1.txt"), page_list({"page_1.htm", "page_2.htm", "page_3.htm"}));
   EXPECT_EQ(env.dir.read("group_search_2.txt"), page_list({"page_4.htm"}));
   EXPECT_EQ(env.dir.read("group_page_all.txt"),
@@ -49,11 +48,10 @@ TEST(FormPageGroupsTest, GroupsOfFileCountPages) {
 
 TEST(FormPageGroupsTest, AFullLastGroupLeavesAnEmptyGroupAfterIt) {
   TestEnv env;
-  env.ctx.file_count = 3;
   // One of four pages has no word: it is in no list.
   write_keyed_list(env, {"page_1.htm", "page_3.htm", "page_4.htm"});
-  form_page_groups(env.ctx);
-  EXPECT_EQ(env.ctx.group_count, 2);
+  const std::int64_t group_count = form_page_groups(env.ctx, 3);
+  EXPECT_EQ(group_count, 2);
   EXPECT_EQ(env.dir.read("group_search_1.txt"), page_list({"page_1.htm", "page_3.htm", "page_4.htm"}));
   EXPECT_TRUE(env.dir.exists("group_search_2.txt"));
   EXPECT_EQ(env.dir.read("group_search_2.txt"), "");
@@ -61,29 +59,26 @@ TEST(FormPageGroupsTest, AFullLastGroupLeavesAnEmptyGroupAfterIt) {
 
 TEST(FormPageGroupsTest, OneInputFilePutsEveryPageInGroupOne) {
   TestEnv env;
-  env.ctx.file_count = 1;
   write_keyed_list(env, {"page_01.htm", "page_02.htm"});
-  form_page_groups(env.ctx);
-  EXPECT_EQ(env.ctx.group_count, 1);
+  const std::int64_t group_count = form_page_groups(env.ctx, 1);
+  EXPECT_EQ(group_count, 1);
   EXPECT_EQ(env.dir.read("group_search_1.txt"), page_list({"page_01.htm", "page_02.htm"}));
   EXPECT_FALSE(env.dir.exists("group_search_2.txt"));
 }
 
 TEST(FormPageGroupsTest, APageListedBeforeIsNotListedAgain) {
   TestEnv env;
-  env.ctx.file_count = 5;
   write_keyed_list(env, {"page_2.htm", "page_1.htm", "page_2.htm"});
-  form_page_groups(env.ctx);
+  form_page_groups(env.ctx, 5);
   EXPECT_EQ(env.dir.read("group_page_all.txt"), crlf({"page_2.htm", "page_1.htm"}));
   EXPECT_EQ(env.dir.read("group_page_all_sort.txt"), crlf({"page_1.htm", "page_2.htm"}));
 }
 
 TEST(FormPageGroupsTest, NoIndexedWordGivesOneGroupOfAnEmptyName) {
   TestEnv env;
-  env.ctx.file_count = 3;
   env.dir.write("wrd_07.txt", "");
-  form_page_groups(env.ctx);
-  EXPECT_EQ(env.ctx.group_count, 1);
+  const std::int64_t group_count = form_page_groups(env.ctx, 3);
+  EXPECT_EQ(group_count, 1);
   EXPECT_EQ(env.dir.read("group_page_all.txt"), "\r\n");
   EXPECT_EQ(env.dir.read("group_search_1.txt"), "\"\"\r\n");
   EXPECT_EQ(env.dir.read("group_page_all_sort.txt"), "\r\n");

@@ -31,21 +31,22 @@ std::string entry_line(const KeywordEntry& entry) {
                  ")"});
 }
 
-void write_full_entry(RunContext& ctx, TextWriter& page, const KeywordEntry& entry,
-                      const std::string& g) {
+void write_full_entry(RunContext& ctx, const std::string& target_site, TextWriter& page,
+                      const KeywordEntry& entry, const std::string& g,
+                      PromotionCount& promotion) {
   write_lines(page, {"<br>", entry_line(entry),
                      pieces({"&nbsp;&nbsp;<a href=\"s_", g, ".htm#", entry.word_id, "_",
                              entry.first_occurrence, "\">s_", g, "</a>"}),
                      pieces({"&nbsp;&nbsp;<a href=\"index.htm#", entry.word_id, "\"> index</a>"})});
-  if (!ctx.target_site.empty()) {
+  if (!target_site.empty()) {
     page.write_line(pieces({"&nbsp;&nbsp; <a href=\"", ctx.search_engine_url, entry.word,
-                            " site:", ctx.target_site, "\"> ", ctx.target_site, "</a>"}));
+                            " site:", target_site, "\"> ", target_site, "</a>"}));
   }
-  // The promotion counter runs on across the pages of the run.
-  if (++ctx.promotion_counter > 100) {
+  // The promotion count runs on across the pages of the run.
+  if (++promotion.entries > 100) {
     write_promotion_lines(ctx, page);
     page.write_line("<br>");
-    ctx.promotion_counter = 0;
+    promotion.entries = 0;
   }
 }
 
@@ -58,7 +59,8 @@ std::vector<std::string> file_lines(FileSystem& fs, const std::string& path) {
 
 }  // namespace
 
-void write_keyword_entries(RunContext& ctx, TextWriter& page, std::int64_t group) {
+void write_keyword_entries(RunContext& ctx, const RunIdentity& identity, TextWriter& page,
+                           std::int64_t group, PromotionCount& promotion) {
   const std::string g = to_text(group);
   RecordReader list(ctx.fs, numbered_file("wrd_14_", group));
   std::optional<KeywordEntry> entry;
@@ -69,14 +71,15 @@ void write_keyword_entries(RunContext& ctx, TextWriter& page, std::int64_t group
       ++entry->count;
       continue;
     }
-    if (entry) write_full_entry(ctx, page, *entry, g);
+    if (entry) write_full_entry(ctx, identity.target_site, page, *entry, g, promotion);
     entry = KeywordEntry{std::move(r[4]), std::move(r[0]), std::move(r[1]), std::move(r[6]), 1};
   }
   // The last entry of the list is short and counts for no promotion.
   if (entry) page.write_line(entry_line(*entry) + "<br>");
 }
 
-void index_group(RunContext& ctx, std::int64_t g) {
+void index_group(RunContext& ctx, const RunIdentity& identity, std::int64_t g,
+                 PromotionCount& promotion, RandomGenerator& random) {
   {
     TextWriter page(ctx.fs, pieces({"i_", to_text(g), ".htm"}));
     write_page_head(ctx, page, "<title>index of key words</title>");
@@ -87,11 +90,11 @@ void index_group(RunContext& ctx, std::int64_t g) {
     // The content list is written whole while the page is open.
     write_content_list(ctx, file_lines(ctx.fs, "group_page_all_sort.txt"));
     write_lines(page, {"<a href=\"files_list.htm\"> Content </a><br>", "<br>"});
-    write_keyword_entries(ctx, page, g);
+    write_keyword_entries(ctx, identity, page, g, promotion);
     write_lines(page, {"</body>", "</html>"});
     page.close();
   }
-  write_search_page(ctx, g);
+  write_search_page(ctx, identity, g, random);
 }
 
 }  // namespace docbase::reference

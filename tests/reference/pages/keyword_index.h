@@ -4,14 +4,17 @@
 
 #include <cstdint>
 
+#include "pages/keyword_index.h"
 #include "run/context.h"
+#include "run/identity.h"
 #include "run/text_files.h"
 
 namespace docbase::reference {
 
 // The entries of wrd_14_G.txt: all but the last in the full form (with the
-// search-page, home-index and web-search lines, counted by the run-wide
-// promotion counter), the last in the short form.
-void write_keyword_entries(RunContext& ctx, TextWriter& page, std::int64_t group);
+// search-page, home-index and web-search lines, each counted for the
+// promotion block), the last in the short form.
+void write_keyword_entries(RunContext& ctx, const RunIdentity& identity, TextWriter& page,
+                           std::int64_t group, PromotionCount& promotion);
 
 }  // namespace docbase::reference

@@ -21,10 +21,11 @@ std::string keyword_record(const std::string& id, const std::string& page, int l
                  std::to_string(number)});
 }
 
-std::string entries(TestEnv& t, int group) {
+std::string entries(TestEnv& t, int group, const RunIdentity& identity,
+                    PromotionCount& promotion) {
   {
     TextWriter page(*t.fs, "entries.htm");
-    write_keyword_entries(t.ctx, page, group);
+    write_keyword_entries(t.ctx, identity, page, group, promotion);
     page.close();
   }
   return t.dir.read("entries.htm");
@@ -32,17 +33,21 @@ std::string entries(TestEnv& t, int group) {
 
 TEST(KeywordEntries, OneRecordIsOneShortEntry) {
   TestEnv t;
-  t.ctx.target_site = "www.example.com";
+  RunIdentity identity;
+  identity.target_site = "www.example.com";
+  PromotionCount promotion;
   t.dir.write("wrd_14_1.txt", keyword_record("id00000004", "page_02.htm", 3, "Word", 7));
-  EXPECT_EQ(entries(t, 1),
+  EXPECT_EQ(entries(t, 1, identity, promotion),
             crlf({"<a href=\"page_02.htm#id00000004\" id=\"id00000004\">Word</a>&nbsp;&nbsp;"
                   "&nbsp; (page_02.htm, 1)<br>"}));
-  EXPECT_EQ(t.ctx.promotion_counter, 0);
+  EXPECT_EQ(promotion.entries, 0);
 }
 
 TEST(KeywordEntries, FullEntriesCountTheirRecordsAndTheLastIsShort) {
   TestEnv t;
-  t.ctx.target_site = "www.example.com";
+  RunIdentity identity;
+  identity.target_site = "www.example.com";
+  PromotionCount promotion;
   t.dir.write("wrd_14_2.txt",
               keyword_record("id00000004", "page_02.htm", 3, "Tom&Jerry's", 5) +
                   keyword_record("id00000004", "page_02.htm", 4, "tom&jerry's", 6) +
@@ -50,7 +55,7 @@ TEST(KeywordEntries, FullEntriesCountTheirRecordsAndTheLastIsShort) {
                   keyword_record("id00000004", "page_03.htm", 1, "tom&jerry's", 8) +
                   keyword_record("id00000009", "page_03.htm", 2, "zeta", 1));
   EXPECT_EQ(
-      entries(t, 2),
+      entries(t, 2, identity, promotion),
       crlf({"<br>",
             "<a href=\"page_02.htm#id00000004\" id=\"id00000004\">Tom&Jerry's</a>"
             "&nbsp;&nbsp;&nbsp; (page_02.htm, 3)",
@@ -67,19 +72,21 @@ TEST(KeywordEntries, FullEntriesCountTheirRecordsAndTheLastIsShort) {
             "site:www.example.com\"> www.example.com</a>",
             "<a href=\"page_03.htm#id00000009\" id=\"id00000009\">zeta</a>"
             "&nbsp;&nbsp;&nbsp; (page_03.htm, 1)<br>"}));
-  EXPECT_EQ(t.ctx.promotion_counter, 2);
+  EXPECT_EQ(promotion.entries, 2);
 }
 
 TEST(KeywordEntries, NoWebSearchLineWithoutATargetSiteAndNothingWithoutRecords) {
   TestEnv t;
+  RunIdentity identity;
+  PromotionCount promotion;
   t.dir.write("wrd_14_1.txt", keyword_record("id00000001", "page_01.htm", 1, "one", 1) +
                                   keyword_record("id00000002", "page_01.htm", 1, "two", 1));
-  const std::string text = entries(t, 1);
+  const std::string text = entries(t, 1, identity, promotion);
   EXPECT_EQ(text.find("site:"), std::string::npos);
   EXPECT_EQ(read_lines(*t.fs, "entries.htm").size(), 5u);
   t.dir.write("wrd_14_1.txt", "");
-  EXPECT_EQ(entries(t, 1), "");
-  EXPECT_EQ(entries(t, 3), "");  // no list at all
+  EXPECT_EQ(entries(t, 1, identity, promotion), "");
+  EXPECT_EQ(entries(t, 3, identity, promotion), "");  // no list at all
 }
 
 // The program's promotion lines, which the key-word index pages take in.
@@ -103,14 +110,16 @@ std::string keyword_list(int entries) {
 
 TEST(KeywordEntries, PromotionBlockAfterThe101stFullEntryOfTheRun) {
   TestEnv t;
-  t.ctx.target_site = "www.example.com";
+  RunIdentity identity;
+  identity.target_site = "www.example.com";
+  PromotionCount promotion;
   t.dir.write("wrd_14_1.txt", keyword_list(61));  // 60 full entries
   t.dir.write("wrd_14_2.txt", keyword_list(42));  // 41 full entries
-  const std::string first = entries(t, 1);
+  const std::string first = entries(t, 1, identity, promotion);
   EXPECT_EQ(first.find("PROMOTE"), std::string::npos);
-  EXPECT_EQ(t.ctx.promotion_counter, 60);
+  EXPECT_EQ(promotion.entries, 60);
 
-  entries(t, 2);
+  entries(t, 2, identity, promotion);
   const auto lines = read_lines(*t.fs, "entries.htm");
   const auto expected = promotion_lines(t);
   // Each full entry is five lines; the 41st ends at line 205.
@@ -121,31 +130,36 @@ TEST(KeywordEntries, PromotionBlockAfterThe101stFullEntryOfTheRun) {
   EXPECT_EQ(lines[221], "<br>");
   EXPECT_EQ(lines[222], "<a href=\"page_01.htm#id00000041\" id=\"id00000041\">w41</a>"
                         "&nbsp;&nbsp;&nbsp; (page_01.htm, 1)<br>");
-  EXPECT_EQ(t.ctx.promotion_counter, 0);
+  EXPECT_EQ(promotion.entries, 0);
 }
 
 TEST(KeywordEntries, TheCounterRunsOnAndShortEntriesDoNotCount) {
   TestEnv t;
-  t.ctx.promotion_counter = 99;
+  RunIdentity identity;
+  PromotionCount promotion;
+  promotion.entries = 99;
   t.dir.write("wrd_14_1.txt", keyword_list(2));  // one full entry, one short
-  EXPECT_EQ(entries(t, 1).find("PROMOTE"), std::string::npos);
-  EXPECT_EQ(t.ctx.promotion_counter, 100);
+  EXPECT_EQ(entries(t, 1, identity, promotion).find("PROMOTE"), std::string::npos);
+  EXPECT_EQ(promotion.entries, 100);
   t.dir.write("wrd_14_1.txt", keyword_list(1));
-  EXPECT_EQ(entries(t, 1).find("PROMOTE"), std::string::npos);
-  EXPECT_EQ(t.ctx.promotion_counter, 100);
+  EXPECT_EQ(entries(t, 1, identity, promotion).find("PROMOTE"), std::string::npos);
+  EXPECT_EQ(promotion.entries, 100);
   t.dir.write("wrd_14_1.txt", keyword_list(3));
-  EXPECT_NE(entries(t, 1).find("PROMOTE"), std::string::npos);
-  EXPECT_EQ(t.ctx.promotion_counter, 1);  // reset after the first, then one more
+  EXPECT_NE(entries(t, 1, identity, promotion).find("PROMOTE"), std::string::npos);
+  EXPECT_EQ(promotion.entries, 1);  // reset after the first, then one more
 }
 
 TEST(IndexGroup, WholeKeywordIndexPage) {
   TestEnv t;
-  t.ctx.target_site = "www.example.com";
+  RunIdentity identity;
+  identity.target_site = "www.example.com";
+  PromotionCount promotion_count;
+  RandomGenerator random;
   t.dir.write("group_page_all_sort.txt", crlf({"page_01.htm"}));
   t.dir.write("wrd_14_1.txt", keyword_record("id00000000", "page_01.htm", 2, "alpha", 1) +
                                   keyword_record("id00000000", "page_01.htm", 5, "alpha", 2) +
                                   keyword_record("id00000002", "page_01.htm", 2, "beta", 1));
-  index_group(t.ctx, 1);
+  index_group(t.ctx, identity, 1, promotion_count, random);
   std::vector<std::string> expected = {
       "<html>", "<br>", "<head>", "<br>",
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">", "<br>",

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "pages/keyword_index.h"
+#include "platform/random.h"
 #include "run/context.h"
+#include "run/identity.h"
 
 namespace docbase::reference {
 
@@ -13,8 +16,10 @@ namespace docbase::reference {
 void prepare_annotation_stage(RunContext& ctx);
 // The annotated pages of group g.
 void annotate_group(RunContext& ctx, std::int64_t g);
-// i_G.htm, files_list.htm and s_G.htm.
-void index_group(RunContext& ctx, std::int64_t g);
+// i_G.htm, files_list.htm and s_G.htm, with the promotion count and the
+// random sequence that run on from group to group.
+void index_group(RunContext& ctx, const RunIdentity& identity, std::int64_t g,
+                 PromotionCount& promotion, RandomGenerator& random);
 // "processed 60%" to "processed 80%": index.htm.
 void build_home_index(RunContext& ctx);
 

@@ -50,8 +50,8 @@ std::string head_form(const SearchRecord& r, const std::string& g) {
 
 // The current line's markup and its links; ending is the record that ends
 // it (the next line's first, or the list's last).
-void close_line(RunContext& ctx, TextWriter& page, SearchState& s, const SearchRecord& ending,
-                const std::string& g) {
+void close_line(RunContext& ctx, const RunIdentity& identity, TextWriter& page, SearchState& s,
+                const SearchRecord& ending, const std::string& g, RandomGenerator& random) {
   // The page's first line takes the anchor of the second line's first word.
   if (!s.first_line_closed) {
     s.anchor = ending.word_id;
@@ -64,8 +64,8 @@ void close_line(RunContext& ctx, TextWriter& page, SearchState& s, const SearchR
   s.anchor = ending.word_id;
   const std::string query = s.word_count <= kQueryWords
                                 ? s.word_list
-                                : select_query_words(ctx, s.word_list, s.length_before_last);
-  for (const std::string* site : {&ctx.destination_address, &ctx.target_site}) {
+                                : select_query_words(s.word_list, s.length_before_last, random);
+  for (const std::string* site : {&identity.destination_address, &identity.target_site}) {
     if (site->empty()) continue;
     page.write_line(pieces({"&nbsp <a href=\"", ctx.search_engine_url, query, " site:", *site,
                             "\"> ", *site, "</a>"}));
@@ -76,7 +76,8 @@ void close_line(RunContext& ctx, TextWriter& page, SearchState& s, const SearchR
 
 }  // namespace
 
-void write_search_page(RunContext& ctx, std::int64_t group) {
+void write_search_page(RunContext& ctx, const RunIdentity& identity, std::int64_t group,
+                       RandomGenerator& random) {
   const std::string g = to_text(group);
   TextWriter page(ctx.fs, pieces({"s_", g, ".htm"}));
   write_page_head(ctx, page, "<title>search.htm, content (only words) from input *.htm files</title>");
@@ -96,7 +97,7 @@ void write_search_page(RunContext& ctx, std::int64_t group) {
     } else if (r.line == previous->line) {
       s.markup += plain_form(r, g);
     } else {
-      close_line(ctx, page, s, r, g);
+      close_line(ctx, identity, page, s, r, g, random);
       s.markup = head_form(r, g);
       s.word_list.clear();
       s.word_count = 0;
@@ -106,7 +107,7 @@ void write_search_page(RunContext& ctx, std::int64_t group) {
     ++s.word_count;
     previous = std::move(r);
   }
-  if (previous) close_line(ctx, page, s, *previous, g);
+  if (previous) close_line(ctx, identity, page, s, *previous, g, random);
   write_lines(page, {"</body> <br>", "</html> <br>"});
   page.close();
 }

@@ -5,11 +5,15 @@
 
 #include <cstdint>
 
+#include "platform/random.h"
 #include "run/context.h"
+#include "run/identity.h"
 
 namespace docbase::reference {
 
-// From the sorted group occurrence list wrd_12_G.txt.
-void write_search_page(RunContext& ctx, std::int64_t group);
+// From the sorted group occurrence list wrd_12_G.txt; the queries of long
+// lines are drawn from random.
+void write_search_page(RunContext& ctx, const RunIdentity& identity, std::int64_t group,
+                       RandomGenerator& random);
 
 }  // namespace docbase::reference

@@ -38,13 +38,15 @@ std::vector<std::string> with(std::vector<std::string> lines,
 
 TEST(SearchPage, LinesFormsLinksAndMergingAcrossPages) {
   TestEnv t;
-  t.ctx.target_site = "www.example.com";
+  RunIdentity identity;
+  identity.target_site = "www.example.com";
+  RandomGenerator random;
   t.dir.write("wrd_12_1.txt", occurrence("page_01.htm", 2, 1, "Alpha", "id00000000", 1) +
                                   occurrence("page_01.htm", 2, 7, "beta", "id00000002", 1) +
                                   occurrence("page_01.htm", 5, 1, "gamma", "id00000003", 1) +
                                   occurrence("page_02.htm", 5, 3, "delta", "id00000001", 1) +
                                   occurrence("page_02.htm", 7, 1, "alpha", "id00000000", 2));
-  write_search_page(t.ctx, 1);
+  write_search_page(t.ctx, identity, 1, random);
   const std::string search = "&nbsp <a href=\"http://www.google.com/search?q=";
   EXPECT_EQ(
       t.dir.read("s_1.htm"),
@@ -83,11 +85,13 @@ TEST(SearchPage, LinesFormsLinksAndMergingAcrossPages) {
 
 TEST(SearchPage, OneLineTakesTheLastRecordsAnchorAndPageAndADestinationLink) {
   TestEnv t;
-  t.ctx.target_site = "www.example.com";
-  t.ctx.destination_address = "www.dest.org";
+  RunIdentity identity;
+  identity.target_site = "www.example.com";
+  identity.destination_address = "www.dest.org";
+  RandomGenerator random;
   t.dir.write("wrd_12_3.txt", occurrence("page_04.htm", 1, 1, "one", "id00000005", 1) +
                                   occurrence("page_05.htm", 1, 1, "two", "id00000009", 1));
-  write_search_page(t.ctx, 3);
+  write_search_page(t.ctx, identity, 3, random);
   const auto lines = read_lines(*t.fs, "s_3.htm");
   const std::vector<std::string> tail(lines.end() - 10, lines.end());
   const std::string search = "&nbsp <a href=\"http://www.google.com/search?q=";
@@ -106,7 +110,9 @@ TEST(SearchPage, OneLineTakesTheLastRecordsAnchorAndPageAndADestinationLink) {
 
 TEST(SearchPage, WithoutRecordsOnlyTheHeadScriptAndClosingLines) {
   TestEnv t;
-  write_search_page(t.ctx, 2);  // no list at all
+  RunIdentity identity;
+  RandomGenerator random;
+  write_search_page(t.ctx, identity, 2, random);  // no list at all
   EXPECT_EQ(t.dir.read("s_2.htm"), crlf(with(head_and_script(), {"</body> <br>", "</html> <br>"})));
 }
 
@@ -120,8 +126,10 @@ std::string word_line(const std::string& page, int line, int words, const std::s
 
 TEST(SearchPage, TwentyEightWordsAreSearchedWholeAndTwentyNineBySelection) {
   TestEnv t;
+  RunIdentity identity;
+  RandomGenerator random;
   t.dir.write("wrd_12_1.txt", word_line("page_01.htm", 1, 28, "v") + word_line("page_01.htm", 2, 29, "w"));
-  write_search_page(t.ctx, 1);
+  write_search_page(t.ctx, identity, 1, random);
   const std::string page = t.dir.read("s_1.htm");
   std::string all28;
   for (int i = 1; i <= 28; ++i) all28 += "v" + pad_left(i, 2, '0') + " ";
@@ -138,8 +146,10 @@ TEST(SearchPage, TheSameInputGivesTheSamePageInEveryRun) {
   std::string pages[2];
   for (auto& page : pages) {
     TestEnv t;
+    RunIdentity identity;
+    RandomGenerator random;
     t.dir.write("wrd_12_1.txt", word_line("page_01.htm", 3, 40, "z"));
-    write_search_page(t.ctx, 1);
+    write_search_page(t.ctx, identity, 1, random);
     page = t.dir.read("s_1.htm");
   }
   EXPECT_EQ(pages[0], pages[1]);
