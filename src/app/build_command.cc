@@ -165,8 +165,8 @@ Command parse_command(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-  return "Usage: docbase build INPUT_DIR -o OUTPUT_DIR [--site ADDRESS] [--memory-budget SIZE]\n"
-         "                     [-j N] [--quiet] [--force]\n"
+  return "Usage: docbase build INPUT_DIR -o OUTPUT_DIR [--site ADDRESS]\n"
+         "                     [--memory-budget SIZE] [-j N] [--quiet] [--force]\n"
          "       docbase --help\n"
          "       docbase --version\n";
 }
@@ -219,8 +219,8 @@ std::string help_text(const BuildSettings& settings) {
          "  2  the command line was wrong\n"
          "\n"
          "The classic program, " + derive_program_name(settings.module_name) +
-         ", runs the same job with a console dialogue\n"
-         "in a directory of its own.\n";
+         ", runs the same job with a console\n"
+         "dialogue in a directory of its own.\n";
 }
 
 std::string version_text(const BuildSettings& settings) {
