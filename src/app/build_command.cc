@@ -340,7 +340,8 @@ namespace {
 // The texts of the input in the private folder's txt_in, under their own
 // names: by hard link or copy. An entry that is no regular file gets an
 // empty folder in its place, so that the run names it as one.
-bool stage_texts(const Placement& placement, const std::string& txt_in, Console& console) {
+bool stage_texts(const Placement& placement, const std::string& shown_input,
+                 const std::string& txt_in, Console& console) {
   std::string reason;
   if (!host_make_folder(txt_in, &reason)) {
     console.write_error("docbase: cannot make " + txt_in + ": " + reason + "\n");
@@ -363,9 +364,17 @@ bool stage_texts(const Placement& placement, const std::string& txt_in, Console&
       }
       continue;
     }
-    if (host_take_file(from, to, &reason) == TakenAs::failed) {
-      // The run goes on without it, as with a text that cannot be copied.
-      console.write_error(from + " is left out: " + reason + "\n");
+    switch (host_take_file(from, to, &reason)) {
+      case TakenAs::unreadable:
+        // The run goes on without it, as with a text that cannot be copied.
+        console.write_error(shown_input + "/" + name + " is left out: " + reason + "\n");
+        break;
+      case TakenAs::failed:
+        console.write_error("docbase: cannot take " + shown_input + "/" + name + ": " + reason +
+                            "\n");
+        return false;
+      default:
+        break;
     }
   }
   return true;
@@ -445,10 +454,11 @@ int run_build_command(const BuildOptions& options, const BuildSettings& settings
   };
   BuildOutcome outcome;
   try {
-    if (!stage_texts(placement, work->path() + "/txt_in", console)) return fail("");
+    const std::string shown_input = without_end_slashes(options.input);
+    if (!stage_texts(placement, shown_input, work->path() + "/txt_in", console)) return fail("");
     BuildJob job;
     job.work_folder = work->path();
-    job.input_shown = without_end_slashes(options.input);
+    job.input_shown = shown_input;
     job.settings = settings;
     if (options.memory_budget) job.settings.memory_budget = *options.memory_budget;
     job.destination_address = options.site;

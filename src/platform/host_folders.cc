@@ -220,7 +220,7 @@ TakenAs host_take_file(const std::string& from, const std::string& to, std::stri
   UniqueFd source(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!source.valid()) {
     set_reason(reason, errno);
-    return TakenAs::failed;
+    return TakenAs::unreadable;
   }
   UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!target.valid()) {

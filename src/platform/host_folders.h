@@ -60,10 +60,11 @@ bool host_remove_tree(const std::string& path, std::string* reason = nullptr);
 bool host_make_folder(const std::string& path, std::string* reason = nullptr);
 
 // How a file came to its second place.
-enum class TakenAs { link, copy, failed };
+enum class TakenAs { link, copy, unreadable, failed };
 // Gives the file at from (a link followed) a second name at to: a hard link
 // where the system allows one, a copy otherwise. The file at from is only
-// read.
+// read. unreadable: from cannot be opened for reading; failed: the copy
+// cannot be made (no room, no permission at to).
 TakenAs host_take_file(const std::string& from, const std::string& to, std::string* reason);
 
 // Renames a folder to a name that must be free: fails when something is
