@@ -253,7 +253,10 @@ std::optional<std::string> build_refusal(const BuildOptions& options, Placement*
   std::string reason;
   const auto names = host_names(input, &reason);
   if (!names) return "cannot read input folder " + quoted(input) + ": " + reason;
-  if (std::none_of(names->begin(), names->end(), [](const std::string& n) { return names_text(n); })) {
+  // As the shell's *.txt, small letters only: the run counts no other text
+  // either, and a folder of *.TXT names would stop it as empty.
+  if (std::none_of(names->begin(), names->end(),
+                   [](const std::string& n) { return n.ends_with(".txt"); })) {
     return "input folder " + quoted(input) + " holds no *.txt file";
   }
   placement->input = host_real_path(input).value_or(input);

@@ -55,13 +55,13 @@ class JobConsole : public Console {
       } else if (line.starts_with(kTextFolder)) {
         line = shown_texts_ + line.substr(kTextFolder.size());
         pass = true;
-      } else if (line.find(" gets no page: ") != std::string::npos || line.starts_with("cannot ") ||
-                 line.starts_with("internal failure") || line.starts_with("another run")) {
+      } else if (line.starts_with("cannot ") || line.starts_with("internal failure") ||
+                 line.starts_with("another run")) {
+        pass = wrote_stop_ = true;
+      } else if (line.find(" gets no page: ") != std::string::npos) {
         pass = true;
       }
-      if (!pass) continue;
-      wrote_error_ = true;
-      report_.error_line(line);
+      if (pass) report_.error_line(line);
     }
   }
   void clear() override { screen_.clear(); }
@@ -81,7 +81,8 @@ class JobConsole : public Console {
     total_ = total;
     if (percent_ > 0) report_.progress(percent_, done_, total_);
   }
-  bool wrote_error() const { return wrote_error_; }
+  // Whether the run named its stop on standard error itself.
+  bool wrote_stop() const { return wrote_stop_; }
   // The lines since the last rule of hyphens or equals signs: the message
   // of a stop.
   std::string stop_text() const {
@@ -119,7 +120,7 @@ class JobConsole : public Console {
   std::string line_;
   std::vector<std::string> screen_;
   bool asked_ = false;
-  bool wrote_error_ = false;
+  bool wrote_stop_ = false;
   int percent_ = 0;
   std::int64_t done_ = 0, total_ = 0;
 };
@@ -174,7 +175,7 @@ BuildOutcome run_build_job(const BuildJob& job, BuildReport& report) {
   Env env{pages, console, *clock};
   BuildOutcome outcome;
   outcome.status = run_program(env, job.settings, "./" + program);
-  if (outcome.status != 0 && !console.wrote_error()) outcome.stop = console.stop_text();
+  if (outcome.status != 0 && !console.wrote_stop()) outcome.stop = console.stop_text();
   return outcome;
 }
 

@@ -39,8 +39,8 @@ class BuildReport {
 
 struct BuildOutcome {
   int status = 1;  // 0 finished, 1 failed
-  // A stop that the run shows only on its screens (none when it wrote its
-  // own line on standard error): their lines, joined.
+  // A stop that the run shows only on its screens (none when it named its
+  // stop on standard error): their lines, joined.
   std::string stop;
 };
 

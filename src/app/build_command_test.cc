@@ -183,6 +183,7 @@ TEST(Refusals, EachNamesItsReasonInOneLine) {
   Folders f;
   f.dir.write("file", "x");
   f.dir.write("notexts/a.md", "x");
+  f.dir.write("notexts/B.TXT", "x");
   f.dir.write("other/keep.jpg", "x");
   f.dir.write("base/index.htm", "x");
   f.dir.write("base/files_list.htm", "x");
@@ -374,6 +375,20 @@ TEST(WholeCommand, TextsThatGetNoPageAreNamedWhereTheUserKeepsThem) {
             std::string::npos)
       << build.console.err;
   EXPECT_EQ(f.dir.names("texts"), (std::vector<std::string>{"A.txt", "a.txt", "dir.txt"}));
+}
+
+TEST(WholeCommand, AStopThatTheRunShowsOnlyOnItsScreensIsNamed) {
+  Folders f;
+  // A text left out as the twin of one that the run does not count.
+  f.dir.write("texts/A.TXT", "twin\r\n");
+  Build build(f);
+  EXPECT_EQ(build.run(ProgressStyle::none), 1);
+  EXPECT_EQ(build.console.out, "");
+  EXPECT_TRUE(build.console.err.ends_with(
+      "docbase: the run stopped: Subfolder txt_in is empty\n"
+      "docbase: nothing was published; " + f.at("site") + " is as it was\n"))
+      << build.console.err;
+  EXPECT_EQ(f.dir.names(), (std::vector<std::string>{"empty", "texts"}));
 }
 
 TEST(WholeCommand, ARefusalWritesNothing) {
