@@ -286,6 +286,10 @@ std::optional<std::string> build_refusal(const BuildOptions& options, Placement*
   }
   if (placement->output == "/") return "output " + quoted(output) + " is the root folder";
   placement->parent = parent_of(placement->output);
+  // A later build would take such a folder for a killed build's leftovers.
+  if (is_private_folder_name(name_of(placement->output))) {
+    return "output " + quoted(output) + " has a name that docbase keeps for its working folders";
+  }
 
   if (placement->output == placement->input) {
     return "output " + quoted(output) + " is the input folder";
@@ -451,7 +455,8 @@ int run_build_command(const BuildOptions& options, const BuildSettings& settings
   }
   const auto fail = [&](const std::string& line) {
     if (!line.empty()) console.write_error("docbase: " + line + "\n");
-    console.write_error("docbase: nothing was published; " + options.output + " is as it was\n");
+    console.write_error("docbase: nothing was published; " + without_end_slashes(options.output) +
+                        " is as it was\n");
     host_remove_tree(work->path());
     return 1;
   };

@@ -212,6 +212,9 @@ TEST(Refusals, EachNamesItsReasonInOneLine) {
       {t, f.at("missing/site"), false,
        "the folder '" + f.at("missing") + "' that would hold the output does not exist"},
       {t, "/", true, "output '/' is the root folder"},
+      {t, f.at(".docbase-build-abc123"), false,
+       "output '" + f.at(".docbase-build-abc123") +
+           "' has a name that docbase keeps for its working folders"},
       // What may go on: a new output, an empty one, a base of ours, another
       // folder with --force, a folder beside the texts whose name begins
       // like theirs.
