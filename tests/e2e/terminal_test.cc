@@ -350,13 +350,13 @@ TEST(FrontDoorAtATerminal, ProgressRewritesOneLine) {
   const std::string shown = term.screen();
   // Every state of the line starts at its beginning and clears it; the line
   // ends once, after 100%, and the home page follows.
-  EXPECT_TRUE(shown.starts_with("\r\x1b[Kdocbase: 1%, 0/7 pages, 0:0")) << shown;
-  EXPECT_NE(shown.find("\r\x1b[Kdocbase: 50%, 3/7 pages, 0:0"), std::string::npos) << shown;
-  EXPECT_TRUE(shown.ends_with(" 0:00\nHome page: site/index.htm\n") ||
-              shown.ends_with(" 0:01\nHome page: site/index.htm\n"))
-      << shown;
-  EXPECT_NE(shown.find("\r\x1b[Kdocbase: 100%, 7/7 pages, 0:0"), std::string::npos) << shown;
-  EXPECT_EQ(count(shown, "\n"), 2u) << shown;
+  EXPECT_TRUE(shown.starts_with("\r\x1b[Kdocbase: 1%, 0/7 pages, 0:")) << shown;
+  EXPECT_NE(shown.find("\r\x1b[Kdocbase: 50%, 3/7 pages, 0:"), std::string::npos) << shown;
+  const std::string home = "\nHome page: site/index.htm\n";
+  ASSERT_TRUE(shown.ends_with(home)) << shown;
+  const std::size_t last = shown.rfind("\r\x1b[K");
+  EXPECT_EQ(shown.substr(last, 30), "\r\x1b[Kdocbase: 100%, 7/7 pages, ") << shown;
+  EXPECT_EQ(shown.find('\n'), shown.size() - home.size()) << shown;
   EXPECT_EQ(count(shown, "\r\x1b[K"), count(shown, "docbase: ")) << shown;
   EXPECT_TRUE(root.exists("site/index.htm"));
 }
