@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "fuzz/require.h"
+#include "run/file_names.h"
 #include "run/strings.h"
 #include "workspace/safe_names.h"
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::int64_t p = find(1, lower(name), ".txt");
   if (p == 0) {
     require(safe == name, "a name without .txt is only trimmed");
-    require(source_page_path(listed).empty(), "a name without .txt has no source page");
+    require(names::source_page(listed).empty(), "a name without .txt has no source page");
     return 0;
   }
 
@@ -62,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           "file_ is put in front only of a base that could take a name of the program's own");
 
   require(safe_name(safe) == safe, "a safe name is its own safe name");
-  require(source_page_path(safe) == "htm_wrk\\" + base + ".htm",
+  require(names::source_page(safe) == "htm_wrk\\" + base + ".htm",
           "the source page is named after the safe base");
-  require(source_page_path(listed) == "htm_wrk\\" + left(name, p) + "htm",
+  require(names::source_page(listed) == "htm_wrk\\" + left(name, p) + "htm",
           "the source page of a listed name is its trimmed name up to the dot of .txt");
   return 0;
 }

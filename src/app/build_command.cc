@@ -197,7 +197,7 @@ std::string help_text(const BuildSettings& settings) {
          "                           (default: $" + kBudgetVariable + " if set, else " +
          budget + ")\n"
          "  -j, --jobs N             threads the build may use, 1 or more\n"
-         "                           (default: the program's own choice)\n"
+         "                           (default: one per core)\n"
          "  -q, --quiet              print no progress on standard error\n"
          "  -f, --force              replace an OUTPUT_DIR that holds something other\n"
          "                           than a document base\n"
@@ -388,9 +388,9 @@ bool stage_texts(const Placement& placement, const std::string& shown_input,
 }
 
 // Progress and the run's own lines on standard error.
-class ProgressReport : public BuildReport {
+class ProgressLine : public BuildReport {
  public:
-  ProgressReport(Console& console, ProgressStyle style, const std::function<std::int64_t()>& seconds)
+  ProgressLine(Console& console, ProgressStyle style, const std::function<std::int64_t()>& seconds)
       : console_(console), style_(style), seconds_(seconds) {}
 
   void progress(int percent, std::int64_t pages_done, std::int64_t pages_total) override {
@@ -470,8 +470,8 @@ int run_build_command(const BuildOptions& options, const BuildSettings& settings
     job.settings = settings;
     if (options.memory_budget) job.settings.memory_budget = *options.memory_budget;
     job.destination_address = options.site;
-    job.jobs = options.jobs;
-    ProgressReport report(console, style, seconds);
+    if (options.jobs > 0) job.settings.jobs = static_cast<int>(options.jobs);
+    ProgressLine report(console, style, seconds);
     outcome = run_build_job(job, report);
     report.finish();
   } catch (const std::exception& error) {

@@ -1,20 +1,17 @@
-// The job runs the classic sequence in the private folder: the screens and
-// prompts go to a console of its own that answers every question with
-// "continue" and the destination address, shows nothing, and turns the
-// "processed N%" lines into progress; a file system that hands every call
-// on counts the numbered pages as the page list makes them and as they are
-// annotated.
+// The job runs the run's phases without the dialogue in the private
+// folder. Its screens go to a console of its own that shows nothing and
+// keeps the lines of a stop; the progress comes through the run's seam,
+// and a file system that hands every call on counts the numbered pages as
+// the page list makes them and as their annotated copies replace them.
 #include "app/build_command_run.h"
 
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/run_sequence.h"
-#include "platform/host_folders.h"
 #include "platform/posix_env.h"
-#include "run/dialogue.h"
-#include "workspace/workspace.h"
+#include "run/file_names.h"
 
 namespace docbase {
 
@@ -22,23 +19,25 @@ namespace {
 
 class JobConsole : public Console {
  public:
+  JobConsole(BuildReport& report, std::string work_texts, std::string shown_texts)
+      : report_(report), work_texts_(std::move(work_texts)), shown_texts_(std::move(shown_texts)) {}
+
+  // The screens are not shown; the lines since the last rule are kept, as
+  // the message of a stop.
   void write(std::string_view bytes) override {
     for (char c : bytes) {
       if (c != '\n') {
         line_ += c;
         continue;
       }
-      take_line();
+      if (!line_.empty() && line_.find_first_not_of("-=") == std::string::npos) {
+        screen_.clear();
+      } else {
+        screen_.push_back(line_);
+      }
       line_.clear();
     }
   }
-  JobConsole(BuildReport& report, std::string destination, std::string work_texts,
-             std::string shown_texts)
-      : report_(report),
-        destination_(std::move(destination)),
-        work_texts_(std::move(work_texts)),
-        shown_texts_(std::move(shown_texts)) {}
-
   // The stages' own lines and the reason after a text's path go on, the
   // texts named where the user keeps them; the interpreter's notes on the
   // working folders (a folder made twice, nothing to delete) are dropped.
@@ -66,16 +65,16 @@ class JobConsole : public Console {
   }
   void clear() override { screen_.clear(); }
   int width() override { return 80; }
-  // Every question is answered with "continue", every stop with "end".
-  KeyPoll poll_key() override { return KeyPoll{KeyPoll::pressed, "1"}; }
+  // Without the dialogue no prompt asks; a poll ends at once.
+  KeyPoll poll_key() override { return KeyPoll{KeyPoll::end_of_input, {}}; }
   void pause() override {}
-  std::optional<std::string> read_line() override {
-    if (asked_) return std::nullopt;
-    asked_ = true;
-    return destination_;
-  }
+  std::optional<std::string> read_line() override { return std::nullopt; }
   bool input_is_terminal() override { return false; }
 
+  void percent(int percent) {
+    percent_ = percent;
+    report_.progress(percent_, done_, total_);
+  }
   void pages(std::int64_t done, std::int64_t total) {
     done_ = done;
     total_ = total;
@@ -83,8 +82,6 @@ class JobConsole : public Console {
   }
   // Whether the run named its stop on standard error itself.
   bool wrote_stop() const { return wrote_stop_; }
-  // The lines since the last rule of hyphens or equals signs: the message
-  // of a stop.
   std::string stop_text() const {
     std::string text;
     for (const auto& line : screen_) {
@@ -96,37 +93,20 @@ class JobConsole : public Console {
   }
 
  private:
-  void take_line() {
-    const std::string_view line = line_;
-    if (line.find_first_not_of("-=") == std::string_view::npos && !line.empty()) {
-      screen_.clear();
-      return;
-    }
-    screen_.push_back(line_);
-    constexpr std::string_view kProcessed = "processed ";
-    if (line.starts_with(kProcessed) && line.ends_with("%")) {
-      percent_ = std::stoi(std::string(line.substr(kProcessed.size())));
-      report_.progress(percent_, done_, total_);
-    }
-  }
-
   static constexpr std::string_view kTextFolder = "txt_in\\";
 
   BuildReport& report_;
-  std::string destination_;
   std::string work_texts_, shown_texts_;
-  std::string error_;
-  bool reason_follows_ = false;
-  std::string line_;
+  std::string line_, error_;
   std::vector<std::string> screen_;
-  bool asked_ = false;
+  bool reason_follows_ = false;
   bool wrote_stop_ = false;
   int percent_ = 0;
   std::int64_t done_ = 0, total_ = 0;
 };
 
 // Counts the numbered pages: copied from their word-source pages while the
-// page list is made, replaced by their annotated "_02" copies later.
+// page list is made, replaced by their annotated copies later.
 class PageCounter : public FileSystemWrapper {
  public:
   PageCounter(FileSystem& target, JobConsole& console)
@@ -145,8 +125,8 @@ class PageCounter : public FileSystemWrapper {
 
  private:
   void count(std::string_view from, std::string_view to) {
-    if (!is_numbered_page_name(to)) return;
-    if (from.ends_with("_02.htm")) {
+    if (!names::is_numbered_page(to)) return;
+    if (from == names::annotated_copy(names::page_stem(to))) {
       ++done_;
     } else {
       ++total_;
@@ -161,20 +141,16 @@ class PageCounter : public FileSystemWrapper {
 }  // namespace
 
 BuildOutcome run_build_job(const BuildJob& job, BuildReport& report) {
-  // Until the run has a setting of its own for its threads, it takes them
-  // from the environment.
-  if (job.jobs > 0) set_environment_value("DOCBASE_JOBS", std::to_string(job.jobs));
   auto fs = make_posix_file_system(job.work_folder);
-  // The tool checks look for the program in its working directory.
-  const std::string program = derive_program_name(job.settings.module_name);
-  fs->open_write(program, false)->close();
-  JobConsole console(report, job.destination_address, fs->host_path(kInputFolder) + "/",
-                     job.input_shown + "/");
+  JobConsole console(report, fs->host_path(names::kInputFolder) + "/", job.input_shown + "/");
   PageCounter pages(*fs, console);
   auto clock = make_posix_clock();
   Env env{pages, console, *clock};
+  JobRequest request;
+  request.destination_address = job.destination_address;
+  request.progress = [&console](int percent) { console.percent(percent); };
   BuildOutcome outcome;
-  outcome.status = run_program(env, job.settings, "./" + program);
+  outcome.status = build_document_base(env, job.settings, request);
   if (outcome.status != 0 && !console.wrote_stop()) outcome.stop = console.stop_text();
   return outcome;
 }

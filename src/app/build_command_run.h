@@ -19,9 +19,8 @@ struct BuildJob {
   std::string work_folder;
   // The input folder as the user named it, for the lines that name a text.
   std::string input_shown;
-  BuildSettings settings;           // the build's, with the run's budget
+  BuildSettings settings;           // the build's, with the run's budget and jobs
   std::string destination_address;  // empty: none
-  unsigned jobs = 0;                // threads the run may use; 0: its own choice
 };
 
 // What the job tells while it goes.

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "index/word_index.h"
-#include "platform/held_file_system.h"
 #include "pages/pages.h"
+#include "platform/held_file_system.h"
 #include "publish/publish.h"
 #include "run/dialogue.h"
 #include "run/file_names.h"
@@ -12,7 +12,7 @@
 
 namespace docbase {
 
-void prepare_pages(RunContext& ctx) {
+void open_dialogue(RunContext& ctx) {
   ctx.shell.chcp();
   show_program_identity(ctx);
   show_terms_of_use(ctx);
@@ -22,36 +22,82 @@ void prepare_pages(RunContext& ctx) {
   // The checks passed: the directory is the program's own, and the files
   // held in memory until now go to disk.
   if (ctx.held_files != nullptr) ctx.held_files->commit();
+}
+
+void make_source_pages(RunContext& ctx) {
   discover_input(ctx);
   reset_htm_in(ctx);
   count_input_files(ctx);
   prepare_work_folders(ctx);
   convert_source_pages(ctx);
   hand_over_source_pages(ctx);
+}
+
+void make_numbered_pages(RunContext& ctx) {
+  write_advertising_page(ctx);
+  prepare_page_list(ctx);
+}
+
+void make_document_pages(RunContext& ctx) {
+  // The word index flows through memory and a few temporary files within
+  // the memory budget.
+  WordIndex index = build_word_index(ctx);
+  require_usable_folder(ctx, names::kRecordFolder, FolderUse::write);
+  prepare_annotation_stage(ctx, index);
+  HomeTally tally(index);
+  for (std::int64_t g = 1; g <= ctx.group_count; ++g) write_group(ctx, index, g, tally);
+  build_home_index(ctx, index, tally);
+  index.close();  // its temporary files go before the clean-up lists files
+}
+
+void prepare_pages(RunContext& ctx) {
+  open_dialogue(ctx);
+  make_source_pages(ctx);
   print_invoked_path(ctx);
   remove_leftovers(ctx);
   ask_destination_address(ctx);
   create_output_folders(ctx);
   set_display_parameters(ctx);
-  write_advertising_page(ctx);
-  prepare_page_list(ctx);
+  make_numbered_pages(ctx);
 }
 
 void run_stages(RunContext& ctx) {
   prepare_pages(ctx);
-  // From here on the word index flows through memory and a few temporary
-  // files within the memory budget.
-  {
-    WordIndex index = build_word_index(ctx);  // 20 to 24
-    require_usable_folder(ctx, names::kRecordFolder, FolderUse::write);
-    prepare_annotation_stage(ctx, index);     // 25
-    HomeTally tally(index);
-    for (std::int64_t g = 1; g <= ctx.group_count; ++g) write_group(ctx, index, g, tally);
-    build_home_index(ctx, index, tally);      // 26
-    index.close();  // its temporary files go before the clean-up lists files
-  }
-  publish_and_clean(ctx);           // 27, 28
+  make_document_pages(ctx);
+  publish_and_clean(ctx);
 }
+
+void run_job(RunContext& ctx) {
+  // The names the pages take from the program's own, as the dialogue
+  // settles them; no screen waits without the dialogue.
+  show_program_identity(ctx);
+  make_source_pages(ctx);
+  remove_leftovers(ctx);
+  create_output_folders(ctx);
+  make_numbered_pages(ctx);
+  make_document_pages(ctx);
+  publish_and_clean(ctx);
+}
+
+namespace {
+
+// Runs the phases on ctx and turns the way they end into the exit status.
+int exit_status_of(Env& env, RunContext& ctx, void (*stages)(RunContext&)) {
+  try {
+    stages(ctx);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  } catch (const WriteFailure& failure) {
+    env.console.write_error("cannot write " + failure.path() + ": " + failure.what() + "\n");
+    return 1;
+  } catch (const std::exception& error) {
+    env.console.write_error(std::string("internal failure: ") + error.what() + "\n");
+    return 1;
+  }
+  return 0;  // the phases end the program themselves; a return is a finished run
+}
+
+}  // namespace
 
 int run_with_exit_status(Env& env, const BuildSettings& settings,
                          const std::string& invoked_path, void (*stages)(RunContext&)) {
@@ -69,22 +115,19 @@ int run_with_exit_status(Env& env, const BuildSettings& settings,
   RunContext ctx(run_env, settings);
   ctx.invoked_path = invoked_path;
   ctx.held_files = &files;
-  try {
-    stages(ctx);
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  } catch (const WriteFailure& failure) {
-    env.console.write_error("cannot write " + failure.path() + ": " + failure.what() + "\n");
-    return 1;
-  } catch (const std::exception& error) {
-    env.console.write_error(std::string("internal failure: ") + error.what() + "\n");
-    return 1;
-  }
-  return 0;  // the stages end the program themselves; a return is a finished run
+  return exit_status_of(env, ctx, stages);
 }
 
 int run_program(Env& env, const BuildSettings& settings, const std::string& invoked_path) {
   return run_with_exit_status(env, settings, invoked_path, run_stages);
+}
+
+int build_document_base(Env& env, const BuildSettings& settings, const JobRequest& job) {
+  RunContext ctx(env, settings);
+  ctx.dialogue = false;
+  ctx.progress = job.progress;
+  ctx.destination_address = job.destination_address;
+  return exit_status_of(env, ctx, run_job);
 }
 
 }  // namespace docbase

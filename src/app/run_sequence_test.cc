@@ -142,5 +142,36 @@ TEST(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
   }
 }
 
+// Without the dialogue the same phases make the same document base for the
+// same destination address: no prompt reads a key, and progress goes to
+// the caller instead of the screen.
+TEST(JobWithoutDialogue, MakesTheDialoguesDocumentBase) {
+  TestEnv classic;
+  add_inputs(classic.dir);
+  ASSERT_EQ(run_once(classic, *classic.fs), 0) << classic.console.out;
+
+  TestEnv t(false);
+  add_inputs(t.dir);
+  std::vector<int> progress;
+  JobRequest job;
+  job.destination_address = "www.dest.example";
+  job.progress = [&](int percent) { progress.push_back(percent); };
+  EXPECT_EQ(build_document_base(t.env, testing::test_build_settings(), job), 0) << t.console.err;
+  EXPECT_TRUE(folder_files(t.dir, "htm_out") == folder_files(classic.dir, "htm_out"));
+  EXPECT_EQ(t.dir.names(), classic.dir.names());
+  EXPECT_EQ(progress, (std::vector<int>{1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  EXPECT_EQ(t.console.out.find("processed"), std::string::npos);
+  EXPECT_EQ(t.console.pauses, 0);
+}
+
+// A stop without the dialogue ends the job at once with status 1.
+TEST(JobWithoutDialogue, StopsAtOnceWhenThereIsNoText) {
+  TestEnv t(false);
+  t.dir.make_dir("txt_in");
+  EXPECT_EQ(build_document_base(t.env, testing::test_build_settings(), JobRequest{}), 1);
+  EXPECT_EQ(t.console.pauses, 0);
+  EXPECT_FALSE(t.dir.exists("htm_out/index.htm"));
+}
+
 }  // namespace
 }  // namespace docbase

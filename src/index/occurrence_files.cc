@@ -3,28 +3,19 @@
 #include <algorithm>
 
 #include "index/index_files.h"
+#include "run/file_names.h"
+#include "run/records.h"
 
 namespace docbase {
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
-void numbered_page_names_in(std::string_view line, std::vector<std::string_view>* names) {
-  names->clear();
-  constexpr std::string_view kPrefix = "page_";
-  constexpr std::string_view kSuffix = ".htm";
-  std::size_t at = line.find(kPrefix);
-  while (at != std::string_view::npos) {
-    std::size_t end = at + kPrefix.size();
-    while (end < line.size() && is_digit(line[end])) ++end;
-    if (end > at + kPrefix.size() && line.substr(end, kSuffix.size()) == kSuffix) {
-      const std::string_view name = line.substr(at, end + kSuffix.size() - at);
-      if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(name);
-    }
-    at = line.find(kPrefix, at + 1);
+void numbered_page_names_in(std::string_view line, std::vector<std::string_view>* found) {
+  found->clear();
+  for (std::size_t at = names::next_numbered_page_start(line, 0); at != std::string_view::npos;
+       at = names::next_numbered_page_start(line, at + 1)) {
+    const std::size_t length = names::numbered_page_at(line, at);
+    if (length == 0) continue;
+    const std::string_view name = line.substr(at, length);
+    if (std::find(found->begin(), found->end(), name) == found->end()) found->push_back(name);
   }
 }
 
@@ -36,7 +27,7 @@ OccurrenceFileScan::PageFacts& OccurrenceFileScan::facts(std::string_view page) 
 
 void OccurrenceFileScan::add_line(std::string_view line) {
   ++line_count_;
-  const auto fields = split_record_line(line);
+  const auto fields = record_fields(line);
   const std::string_view page = fields.empty() ? std::string_view{} : fields.front();
 
   // A run of records of one page ends here: its page may have found its

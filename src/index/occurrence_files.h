@@ -1,6 +1,6 @@
-// What a word's occurrence file (word id + ".txt": the lines of wrd_03.txt
-// that contain the id) tells about each page, gathered in one pass over its
-// lines:
+// What a word's occurrence file (the lines of all occurrence records that
+// contain the word's id) tells about each page, gathered in one pass over
+// its lines:
 //
 // - next page: the page the group record of an occurrence on page P names
 //   as the next page holding the word. Reading the file's records in order,
@@ -13,9 +13,9 @@
 //   name); the number of lines of the file when no line contains it, and 0
 //   for a missing or empty file.
 //
-// Page names are numbered page names ("page_", digits, ".htm"); a line
-// contains such a name exactly when it holds "page_", that name's digits and
-// ".htm", which is how the lines are searched here.
+// Page names are numbered page names (run/file_names.h); a line contains
+// such a name exactly when the name stands in it, which is how the lines are
+// searched here.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +55,8 @@ class OccurrenceFileScan {
   std::vector<std::string_view> named_;  // scratch: page names in one line
 };
 
-// The numbered page names ("page_", digits, ".htm") that occur in line, each
-// once, in order of first occurrence.
+// The numbered page names that occur in line, each once, in order of first
+// occurrence.
 void numbered_page_names_in(std::string_view line, std::vector<std::string_view>* names);
 
 }  // namespace docbase

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "index/index_files.h"
+#include "run/records.h"
 
 namespace docbase {
 namespace {
 
 std::string line_of(std::string_view page, std::string_view word) {
   std::string line;
-  append_record_line(line, {page, "         1", "     1", word, "id00000007"});
+  append_record(line, {page, "         1", "     1", word, "id00000007"});
   line.resize(line.size() - 2);  // without CR LF
   return line;
 }

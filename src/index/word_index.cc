@@ -6,13 +6,14 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "index/index_files.h"
 #include "index/occurrence_files.h"
 #include "index/word_scan.h"
+#include "run/records.h"
 #include "run/strings.h"
 #include "run/text_files.h"
-#include "workspace/workspace.h"
+#include "run/file_names.h"
 
 namespace docbase {
 
@@ -182,16 +183,16 @@ void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanStat
 
 void extract_pages(RunContext& ctx, Extraction& out) {
   ctx.screen.line();
-  ctx.screen.line("processed 1%");
-  ctx.shell.dir_bare("page_*.htm", Redirect::to("dir_02.txt"));
-  TextReader listing(ctx.fs, "dir_02.txt");
+  report_progress(ctx, 1);
+  ctx.shell.dir_bare(names::kNumberedPageFiles, Redirect::to(names::kPageListing));
+  TextReader listing(ctx.fs, names::kPageListing);
   ScanState state;  // a tag left open runs on from page to page
   TextSet seen;
   while (!listing.at_end()) {
     std::string name = lower(listing.read_line());
     // Only the numbered pages: a source page that kept a name beginning
     // with page_ matches the listing's pattern too.
-    if (!contains(name, ".htm") || !is_numbered_page_name(name)) continue;
+    if (!names::is_numbered_page(name)) continue;
     if (!seen.insert(name).second) continue;
     out.pages.push_back(std::move(name));
     out.page_count.push_back(0);
@@ -395,7 +396,7 @@ void settle_general_words(IndexBuild& b, RecordStream<FileLine>& lines, FactSort
         own_pages.push_back(page);
       }
       text.clear();
-      append_record_line(text, {index.pages[page], pad_left(r.line, 10), pad_left(r.column, 6),
+      append_record(text, {index.pages[page], pad_left(r.line, 10), pad_left(r.column, 6),
                                 index.spellings[spelling], index.words[line_word].id});
       text.resize(text.size() - 2);  // the line end
       scan.add_line(text);
@@ -558,36 +559,35 @@ std::string word_id_text(std::uint64_t n) {
 
 WordIndex build_word_index(RunContext& ctx) {
   auto files = std::make_unique<SpillFiles>(ctx.fs);
-  // Shares of the budget: the page scan's spool, then the sort by id, the
-  // sort by position, the lines that need the general reading and the page
-  // facts. The rest stays for the vocabulary, which is held whole.
-  const std::size_t budget = ctx.memory_budget;
+  const MemoryBudget& budget = ctx.budget;
   IndexBuild b;
   std::vector<std::uint64_t> spelling_count;
   std::unique_ptr<IdSorter> by_id;
   std::unique_ptr<PositionSorter> by_position;
-  auto facts = std::make_unique<FactSorter>(*files, budget / 16);
+  auto facts = std::make_unique<FactSorter>(*files, budget.page_facts());
   {
-    Extraction extraction(*files, budget / 8);
+    Extraction extraction(*files, budget.page_scan());
     extract_pages(ctx, extraction);
-    ctx.screen.line("processed 10%");
+    report_progress(ctx, 10);
     rank_texts(b, extraction);
     spelling_count = std::move(extraction.spelling_count);
     number_words(b);
     find_general_words(b, spelling_count);
     form_page_groups(b, ctx.file_count);
-    by_id = std::make_unique<IdSorter>(*files, budget / 8, IdLess{b.any_long});
-    by_position = std::make_unique<PositionSorter>(*files, budget / 8, PositionLess{b.any_long});
-    FileLineSorter general_lines(*files, budget / 16, FileLineLess{IdLess{b.any_long}});
+    by_id = std::make_unique<IdSorter>(*files, budget.id_sort(), IdLess{b.any_long});
+    by_position = std::make_unique<PositionSorter>(*files, budget.position_sort(),
+                                                   PositionLess{b.any_long});
+    FileLineSorter general_lines(*files, budget.general_lines(),
+                                 FileLineLess{IdLess{b.any_long}});
     sort_by_id(b, extraction.found, *by_id, general_lines);
-    ctx.screen.line("processed 20%");
+    report_progress(ctx, 20);
     settle_general_words(b, general_lines, *facts);
   }
-  ctx.screen.line("processed 30%");
+  report_progress(ctx, 30);
   number_occurrences(b, *by_id, *by_position, *facts);
   by_id.reset();
   ctx.group_count = static_cast<std::int64_t>(b.index.groups.size());
-  ctx.screen.line("processed 40%");
+  report_progress(ctx, 40);
   WordIndex index = std::move(b.index);
   index.spill_files = std::move(files);
   index.occurrences = std::make_unique<PositionStream>(

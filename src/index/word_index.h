@@ -1,8 +1,8 @@
 // The word index of a run: every indexed word occurrence of the numbered
 // pages, with its word id, occurrence number, next page and page group,
-// computed as the described lists (sorted records, occurrence files found
-// by substring search, page groups) would give them, without writing those
-// lists.
+// computed as the file-based reading of the index (sorted record files,
+// occurrence files found by substring search, page group files) would give
+// them, without writing those files.
 //
 // Memory stays within the run's budget: the occurrences pass through
 // spools and external sorts (temporary files above the budget) and come
@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "run/context.h"
 
 namespace docbase {

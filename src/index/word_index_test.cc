@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "run/file_names.h"
 #include "support/test_env.h"
 
 namespace docbase {
@@ -34,7 +35,7 @@ struct Pages {
   // files; they are all gone once the index is.
   Built build(std::int64_t file_count) {
     env.ctx.file_count = file_count;
-    env.ctx.memory_budget = 256;
+    env.ctx.budget.total = 256;
     Built built{build_word_index(env.ctx), {}};
     Occurrence o;
     while (built.index.occurrences->next(o)) built.occurrences.push_back(o);
@@ -44,9 +45,7 @@ struct Pages {
     EXPECT_EQ(built.index.occurrence_count, built.occurrences.size());
     EXPECT_TRUE(built.index.spill_files->live_count() > 0 || built.occurrences.size() < 4);
     built.index.close();
-    std::vector<DirEntry> entries;
-    env.fs->list("", &entries);
-    for (const DirEntry& entry : entries) EXPECT_EQ(entry.name.find("docbase_sort"), std::string::npos);
+    for (const std::string& name : env.dir.names()) EXPECT_FALSE(names::is_temporary_file(name)) << name;
     return built;
   }
 };

@@ -103,7 +103,7 @@ void LineLook::look(std::string_view piece, std::string_view lowered, std::int64
 bool LineLook::accept(ScanState& state) const {
   BlockFlags& blocks = state.blocks;
 
-  // 1, 2: script and style blocks. A line with a style attribute never
+  // Script and style blocks. A line with a style attribute never
   // opens a style block.
   if (in_block(blocks.script_open, blocks.script_closed, true,
                counts_as_tag(script_, script_tag_), counts_as_tag(end_script_, end_script_tag_))) {
@@ -114,7 +114,7 @@ bool LineLook::accept(ScanState& state) const {
     return false;
   }
 
-  // 3: link numbers.
+  // Link numbers.
   std::int64_t h = href_.position();
   if (h >= 1) {
     if (links_far(href_number_)) return false;
@@ -123,11 +123,11 @@ bool LineLook::accept(ScanState& state) const {
     if (h >= 1 && links_far(href_blank_number_)) return false;
   }
 
-  // 4: look-at lines, only when a link follows.
+  // Look-at lines, only when a link follows.
   const std::int64_t a = look_at_.position();
   if (a >= 1 && a < h) return false;
 
-  // 5: tag ranges. A tag left open runs on into the next line. A line that
+  // Tag ranges. A tag left open runs on into the next line. A line that
   // is nothing but the start of a tag is rejected, and so is a line that
   // continues an open tag without closing it.
   state.tag_open = ranges_.inside();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "run/line_pieces.h"
+#include "run/records.h"
 #include "run/strings.h"
 
 namespace docbase {
@@ -108,7 +109,7 @@ struct WordPiece {
 
 // Words longer than this are dropped: record fields are read back cut at
 // this length, so such a word could not travel through the later lists.
-inline constexpr std::size_t kLongestWord = 4096;
+inline constexpr std::size_t kLongestWord = kFieldMax;
 
 // The word scan of an accepted line, piece by piece: the pieces of at least
 // 3 bytes, in order, after quote handling.

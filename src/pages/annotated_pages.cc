@@ -5,10 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "pages/navigation.h"
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
+#include "run/file_names.h"
 #include "run/line_pieces.h"
 #include "run/strings.h"
 
@@ -59,7 +60,7 @@ struct Annotator {
 
   RunContext& ctx;
   const WordIndex& index;
-  std::int64_t group;
+  GroupPages group;
   SortedPageList page_list;
 
   bool page_open = false;
@@ -87,14 +88,14 @@ struct Annotator {
 
 void Annotator::open_page(const std::string& name) {
   current_page = name;
-  stem = mid(name, 1, find(1, name, ".htm") - 1);
+  stem = names::page_stem(name);
   input = std::make_unique<TwoPassReader>(ctx.fs, name, ctx.line_piece, ctx.kept_line);
   line_counter = 0;
   current_line.start(nullptr);
   last_column = 0;
   body_seen = false;
   neighbours.reset();
-  output = std::make_unique<TextWriter>(ctx.fs, stem + "_02.htm");
+  output = std::make_unique<TextWriter>(ctx.fs, names::annotated_copy(stem));
   page_open = true;
 }
 
@@ -183,11 +184,11 @@ void Annotator::finish_page(NavigationVariant variant) {
   output.reset();
   page_open = false;
   // The annotated page takes the page's place.
-  const std::string annotated = stem + "_02.htm";
+  const std::string annotated = names::annotated_copy(stem);
   const std::string page = trim(current_page);
   if (ctx.fs.remove_file(page) != FsStatus::ok ||
       ctx.fs.rename(annotated, page) != FsStatus::ok) {
-    ctx.shell.copy(annotated, page, Redirect::to("out_null.list"));
+    ctx.shell.copy(annotated, page, Redirect::to(names::kNull));
   }
 }
 
@@ -232,25 +233,26 @@ bool is_body_line(std::string_view line) {
 }
 
 void prepare_annotation_stage(RunContext& ctx, const WordIndex& index) {
-  ctx.screen.line("processed 50%");
-  ctx.shell.dir_bare("*.", Redirect::to("dir_01.txt"));
+  report_progress(ctx, 50);
+  ctx.shell.dir_bare(names::kNoExtension, Redirect::to(names::kListing));
   bool present = false;
   {
-    TextReader listing(ctx.fs, "dir_01.txt");
+    TextReader listing(ctx.fs, names::kListing);
     while (!listing.at_end() && !present) {
-      present = contains(lower(listing.read_line()), "wrd_24");
+      present = contains(lower(listing.read_line()), names::kRecordFolder);
     }
   }
   if (present) {
-    ctx.shell.dir("", Redirect::to("wrd_24\\f_01.txt"));
-    ctx.shell.del("wrd_24\\*.txt", Redirect::to("out_null.list"));
+    ctx.shell.dir("", Redirect::to(names::emptying_listing(names::kRecordFolder)));
+    ctx.shell.del(names::in_folder(names::kRecordFolder, names::kTextFiles),
+                  Redirect::to(names::kNull));
   } else {
-    ctx.shell.md("wrd_24", Redirect::to("out_null.list"));
+    ctx.shell.md(names::kRecordFolder, Redirect::to(names::kNull));
   }
   // The folder keeps a file per group record list, which the clean-up
   // lists and removes; the lists themselves live in memory.
   for (std::size_t g = 1; g <= index.groups.size(); ++g) {
-    TextWriter(ctx.fs, "wrd_24\\wrd_24_" + to_text(static_cast<std::int64_t>(g)) + ".txt").close();
+    TextWriter(ctx.fs, names::group_record_file(static_cast<std::int64_t>(g))).close();
   }
 }
 
@@ -282,7 +284,7 @@ void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
     }
     if (wide == nullptr) {
       wide = std::make_unique<ExternalSorter<Occurrence, ByColumn, Ties::none>>(
-          *index.spill_files, ctx.memory_budget / 16);
+          *index.spill_files, ctx.budget.wide_lines());
     }
     wide->add(o);
   }

@@ -4,7 +4,7 @@
 // the memory budget), and the home index's tallies.
 #include <vector>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "pages/annotated_pages.h"
 #include "pages/keyword_index.h"
 #include "pages/pages.h"
@@ -82,9 +82,9 @@ void HomeTally::count(const Occurrence& o, std::uint32_t group) {
 }
 
 void write_group(RunContext& ctx, WordIndex& index, std::int64_t g, HomeTally& tally) {
-  const std::size_t share = ctx.memory_budget / 16;
-  Spool<Occurrence> search(*index.spill_files, share);
-  ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none> keywords(*index.spill_files, share);
+  Spool<Occurrence> search(*index.spill_files, ctx.budget.search_lines());
+  ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none> keywords(*index.spill_files,
+                                                                      ctx.budget.keyword_entries());
   {
     GroupPass pass(index, static_cast<std::uint32_t>(g - 1), tally, search, keywords);
     annotate_group(ctx, index, g, pass);

@@ -7,6 +7,7 @@
 
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
+#include "run/file_names.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
@@ -15,18 +16,18 @@ namespace docbase {
 namespace {
 
 void append_group_link(std::string& s, std::int64_t group, const std::string& id) {
-  const std::string g = to_text(group);
-  s.assign("&nbsp;&nbsp;<a href=\"i_").append(g).append(".htm#").append(id).append("\" id=\"");
-  s.append(id).append("\">(i_").append(g);
+  const std::string page = names::keyword_index_page(group);
+  s.assign("&nbsp;&nbsp;<a href=\"").append(page).append("#").append(id).append("\" id=\"");
+  s.append(id).append("\">(").append(names::page_stem(page));
 }
 
 }  // namespace
 
 void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& tally) {
-  ctx.screen.line("processed 60%");
-  ctx.screen.line("processed 70%");
+  report_progress(ctx, 60);
+  report_progress(ctx, 70);
 
-  TextWriter page(ctx.fs, "index.htm");
+  TextWriter page(ctx.fs, names::kHomeIndex);
   write_index_top(ctx, page);
   page.write_line("<br><br>");
   page.write_line("Use a combination of two keys (CTRL + F) to search.");
@@ -38,7 +39,7 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
   std::sort(by_id.begin(), by_id.end(),
             [&index](std::uint32_t a, std::uint32_t b) { return index.id_rank[a] < index.id_rank[b]; });
 
-  if (index.occurrence_count > 2) ctx.screen.line("processed 80%");
+  if (index.occurrence_count > 2) report_progress(ctx, 80);
   // Every group entry but the very last shows its count.
   std::string line;
   bool first_row = true;

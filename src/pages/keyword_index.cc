@@ -8,6 +8,7 @@
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
 #include "pages/search_page.h"
+#include "run/file_names.h"
 #include "run/strings.h"
 
 namespace docbase {
@@ -24,13 +25,14 @@ void append_entry_line(std::string& s, const WordIndex& index, const KeywordEntr
 }
 
 void write_full_entry(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                      const KeywordEntry& entry, const std::string& g, std::string& s) {
+                      const KeywordEntry& entry, const GroupPages& group, std::string& s) {
   const std::string& id = index.words[entry.word].id;
   s.assign("<br>\r\n");
   append_entry_line(s, index, entry);
-  s.append("\r\n&nbsp;&nbsp;<a href=\"s_").append(g).append(".htm#").append(id).append("_");
-  s.append(to_text(entry.number)).append("\">s_").append(g).append("</a>\r\n");
-  s.append("&nbsp;&nbsp;<a href=\"index.htm#").append(id).append("\"> index</a>\r\n");
+  s.append("\r\n&nbsp;&nbsp;<a href=\"").append(group.search).append("#").append(id).append("_");
+  s.append(to_text(entry.number)).append("\">").append(group.search_shown).append("</a>\r\n");
+  s.append("&nbsp;&nbsp;<a href=\"").append(names::kHomeIndex).append("#").append(id);
+  s.append("\"> index</a>\r\n");
   if (!ctx.target_site.empty()) {
     s.append("&nbsp;&nbsp; <a href=\"").append(ctx.search_engine_url);
     s.append(index.spellings[entry.spelling]).append(" site:").append(ctx.target_site);
@@ -49,7 +51,7 @@ void write_full_entry(RunContext& ctx, TextWriter& page, const WordIndex& index,
 
 void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& index,
                            std::int64_t group, RecordStream<KeywordEntry>& entries) {
-  const std::string g = to_text(group);
+  const GroupPages pages(group);
   std::string scratch;
   KeywordEntry entry;
   KeywordEntry next;
@@ -57,7 +59,7 @@ void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& i
   while (have) {
     const bool more = entries.next(next);
     if (!more) break;
-    write_full_entry(ctx, page, index, entry, g, scratch);
+    write_full_entry(ctx, page, index, entry, pages, scratch);
     entry = next;
   }
   if (have) {
@@ -70,14 +72,14 @@ void write_keyword_entries(RunContext& ctx, TextWriter& page, const WordIndex& i
 
 void write_keyword_page(RunContext& ctx, const WordIndex& index, std::int64_t g,
                         RecordStream<KeywordEntry>& entries) {
-  TextWriter page(ctx.fs, "i_" + to_text(g) + ".htm");
+  TextWriter page(ctx.fs, names::keyword_index_page(g));
   write_page_head(ctx, page, "<title>index of key words</title>");
   write_promotion_lines(ctx, page);
   write_intro_lines(page);
   write_date_time_lines(ctx, page);
   page.write_line("<br><br>");
   write_content_list(ctx, index.sorted_page_list);
-  page.write_line("<a href=\"files_list.htm\"> Content </a><br>");
+  page.write_line(content_link_line());
   page.write_line("<br>");
   write_keyword_entries(ctx, page, index, g, entries);
   page.write_line("</body>");

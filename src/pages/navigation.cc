@@ -1,5 +1,7 @@
 #include "pages/navigation.h"
 
+#include "pages/page_pieces.h"
+#include "run/file_names.h"
 #include "run/strings.h"
 
 namespace docbase {
@@ -31,7 +33,7 @@ void write_navigation_block(TextWriter& page, const PageNeighbours& neighbours,
     page.write_line("<a href=\"" + neighbours.next + "\"> Next </a>" +
                     (variant == NavigationVariant::closing ? "" : " "));
   }
-  page.write_line("<a href=\"files_list.htm\"> Content </a><br>");
+  page.write_line(content_link_line());
 }
 
 bool link_group_wanted(const RunContext& ctx, std::string_view word) {
@@ -39,9 +41,8 @@ bool link_group_wanted(const RunContext& ctx, std::string_view word) {
 }
 
 void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                      const Occurrence& occurrence, std::int64_t group, std::string* scratch) {
+                      const Occurrence& occurrence, const GroupPages& group, std::string* scratch) {
   if (!link_group_wanted(ctx, index.spellings[occurrence.spelling])) return;
-  const std::string g = to_text(group);
   const std::string& id = index.words[occurrence.word].id;
   const std::string number = to_text(occurrence.number);
   const bool later_on_page = occurrence.number < occurrence.last_on_page;
@@ -51,13 +52,14 @@ void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
   s.append(")(<a href=\"#").append(id).append("_");
   s.append(later_on_page ? to_text(occurrence.number + 1) : number);
   s.append(later_on_page ? "\">&gt;</a>,\r\n" : "\"></a>\r\n");
-  s.append("<a href=\"i_").append(g).append(".htm#").append(id).append("\">i</a>,\r\n");
-  s.append("<a href=\"s_").append(g).append(".htm#").append(id).append("_").append(number);
-  s.append("\">s</a>,\r\n");
+  s.append("<a href=\"").append(group.keyword_index).append("#").append(id);
+  s.append("\">i</a>,\r\n");
+  s.append("<a href=\"").append(group.search).append("#").append(id).append("_");
+  s.append(number).append("\">s</a>,\r\n");
   if (occurrence.next_page < 0) {
-    s.append("<a href=\"files_list.htm\">c)</a></span>\r\n");
+    s.append("<a href=\"").append(names::kContentList).append("\">c)</a></span>\r\n");
   } else {
-    s.append("<a href=\"files_list.htm\">c</a>,\r\n<a href=\"");
+    s.append("<a href=\"").append(names::kContentList).append("\">c</a>,\r\n<a href=\"");
     s.append(index.pages[static_cast<std::size_t>(occurrence.next_page)]);
     s.append("#").append(id).append("\">&gt;&gt;)</a></span>\r\n");
   }

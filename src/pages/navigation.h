@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "index/word_index.h"
+#include "pages/page_pieces.h"
 #include "run/context.h"
 #include "run/text_files.h"
 
@@ -45,6 +46,6 @@ bool link_group_wanted(const RunContext& ctx, std::string_view word);
 // The hidden span after a word element, and the occurrence's anchor;
 // nothing with find_word off or for the word "Pages_list".
 void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                      const Occurrence& occurrence, std::int64_t group, std::string* scratch);
+                      const Occurrence& occurrence, const GroupPages& group, std::string* scratch);
 
 }  // namespace docbase

@@ -1,5 +1,6 @@
 #include "pages/page_pieces.h"
 
+#include "run/file_names.h"
 #include "run/strings.h"
 
 namespace docbase {
@@ -11,6 +12,16 @@ std::string charset_line(const RunContext& ctx) {
 
 std::string maker_link_line(const RunContext& ctx) {
   return "<br> <a href=\"http://" + ctx.info_address + "\">http://" + ctx.info_address + "</a>";
+}
+
+GroupPages::GroupPages(std::int64_t group)
+    : keyword_index(names::keyword_index_page(group)),
+      keyword_index_shown(names::page_stem(keyword_index)),
+      search(names::search_page(group)),
+      search_shown(names::page_stem(search)) {}
+
+std::string content_link_line() {
+  return "<a href=\"" + names::kContentList + "\"> Content </a><br>";
 }
 
 void write_page_head(RunContext& ctx, TextWriter& page, std::string_view title_line) {

@@ -2,6 +2,7 @@
 // and the highlight script of the annotated pages and search pages.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,18 @@ void write_highlight_script(RunContext& ctx, TextWriter& page);
 std::string charset_line(const RunContext& ctx);
 // "<br> <a href="http://info">http://info</a>".
 std::string maker_link_line(const RunContext& ctx);
+// The link to the content list that ends the navigation blocks and heads
+// the key-word entries.
+std::string content_link_line();
+
+// The pages of a page group that links lead to, with the names the links
+// show for them (the page names without their extension).
+struct GroupPages {
+  explicit GroupPages(std::int64_t group);
+  std::string keyword_index;
+  std::string keyword_index_shown;
+  std::string search;
+  std::string search_shown;
+};
 
 }  // namespace docbase

@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 #include "pages/page_pieces.h"
+#include "run/file_names.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
@@ -169,24 +170,24 @@ std::string draw_query(RunContext& ctx, std::int64_t length_before_last,
 }
 
 void append_plain_form(std::string& s, const WordIndex& index, const Occurrence& o,
-                       const std::string& g) {
+                       const GroupPages& group) {
   const std::string& id = index.words[o.word].id;
   s.append(" <span id=\"").append(id).append("_").append(to_text(o.number));
-  s.append("\"><a href=\"i_").append(g).append(".htm#").append(id).append("\">");
+  s.append("\"><a href=\"").append(group.keyword_index).append("#").append(id).append("\">");
   s.append(index.spellings[o.spelling]).append("</a></span>");
 }
 
 void append_head_form(std::string& s, const WordIndex& index, const Occurrence& o,
-                      const std::string& g) {
+                      const GroupPages& group) {
   const std::string& id = index.words[o.word].id;
   const std::string& word = index.spellings[o.spelling];
   s.append("<span id=\"").append(id).append("_").append(to_text(o.number)).append("\">");
-  s.append(word).append(" &nbsp </span>&nbsp <a href=\"i_").append(g).append(".htm#");
-  s.append(id).append("\">").append(word).append("</a></span>");
+  s.append(word).append(" &nbsp </span>&nbsp <a href=\"").append(group.keyword_index);
+  s.append("#").append(id).append("\">").append(word).append("</a></span>");
 }
 
 void close_line(RunContext& ctx, TextWriter& page, SearchLine& line, const WordIndex& index,
-                const Occurrence& ending, const std::string& g) {
+                const Occurrence& ending, const GroupPages& group) {
   const std::string& ending_id = index.words[ending.word].id;
   const std::string& ending_page = index.pages[ending.page];
   if (!line.first_line_closed) {
@@ -194,9 +195,10 @@ void close_line(RunContext& ctx, TextWriter& page, SearchLine& line, const WordI
     line.first_line_closed = true;
   }
   page.write_line("<br>");  // ends the markup line
-  page.write_line("<a href=\"i_" + g + ".htm#" + line.anchor + "\">i_" + g + "</a>");
-  page.write_line("&nbsp <a href=\"index.htm#" + line.anchor + "\">index</a>");
-  page.write_line("&nbsp <a href=\"files_list.htm#" + ending_page + "\"> Content (" +
+  page.write_line("<a href=\"" + group.keyword_index + "#" + line.anchor + "\">" +
+                  group.keyword_index_shown + "</a>");
+  page.write_line("&nbsp <a href=\"" + names::kHomeIndex + "#" + line.anchor + "\">index</a>");
+  page.write_line("&nbsp <a href=\"" + names::kContentList + "#" + ending_page + "\"> Content (" +
                   ending_page + ")</a>");
   line.anchor = ending_id;
   const std::string query =
@@ -225,8 +227,8 @@ std::string select_query_words(RunContext& ctx, std::string_view word_list,
 
 void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t group,
                        RecordStream<Occurrence>& occurrences) {
-  const std::string g = to_text(group);
-  TextWriter page(ctx.fs, "s_" + g + ".htm");
+  const GroupPages pages(group);
+  TextWriter page(ctx.fs, pages.search);
   write_page_head(ctx, page, "<title>search.htm, content (only words) from input *.htm files</title>");
   write_highlight_script(ctx, page);
   // A search line is a run of occurrences with the same line number, whatever
@@ -241,10 +243,10 @@ void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t gro
     const bool starts_line = first || o.line != previous.line;
     markup.clear();
     if (starts_line && !first) {
-      close_line(ctx, page, line, index, o, g);
-      append_head_form(markup, index, o, g);
+      close_line(ctx, page, line, index, o, pages);
+      append_head_form(markup, index, o, pages);
     } else {
-      append_plain_form(markup, index, o, g);  // the page's first line, or a continuation
+      append_plain_form(markup, index, o, pages);  // the page's first line, or a continuation
     }
     page.write_text(markup);
     if (starts_line) line.words.clear();
@@ -252,7 +254,7 @@ void write_search_page(RunContext& ctx, const WordIndex& index, std::int64_t gro
     previous = o;
     first = false;
   }
-  if (!first) close_line(ctx, page, line, index, previous, g);
+  if (!first) close_line(ctx, page, line, index, previous, pages);
   page.write_line("</body> <br>");
   page.write_line("</html> <br>");
   page.close();

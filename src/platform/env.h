@@ -48,35 +48,20 @@ enum class FsStatus {
 struct DirEntry {
   std::string name;     // the name as stored on disk
   bool is_dir = false;
+  // A regular file, or a link that leads to one (or nowhere): no folder,
+  // FIFO, device or socket.
+  bool regular = true;
   std::uint64_t size = 0;
   std::int64_t mtime = 0;  // seconds since the epoch
 };
 
-// Why a listing leaves out a file that is there.
-enum class LeftOutReason {
-  windows_name,  // a byte below 32 or one of < > : " / \ | ? *
-  too_long,      // input folder only: longer than kMaxInputNameBytes
-  case_twin,     // input folder only: equal ignoring case to a name before it
-  not_regular,   // input folder only: a folder, FIFO, device or socket
-};
-
+// An entry that listings leave out: its name holds a byte below 32 or one
+// of < > : " / \ | ? *, which the Windows file system cannot hold.
 struct LeftOutEntry {
   std::string name;
-  LeftOutReason reason = LeftOutReason::windows_name;
-  std::string twin;  // case_twin: the listed name it repeats
   bool is_dir = false;
+  bool regular = true;
 };
-
-// The folder of the user's texts, and the longest name listed in it: the
-// working names made from an input name add up to 8 bytes and must stay
-// within the 255-byte limit of a name.
-inline constexpr std::string_view kInputFolder = "txt_in";
-inline constexpr std::size_t kMaxInputNameBytes = 240;
-
-// The program's own temporary files end in this: the colon keeps them out
-// of every listing, so only their maker, or the next run's leftover
-// removal, ever sees them.
-inline constexpr std::string_view kTemporarySuffix = ":tmp";
 
 // Whether a folder can serve the run.
 enum class FolderState {
@@ -133,13 +118,9 @@ class FileSystem {
                                                      FsStatus* status) = 0;
 
   // The visible entries of a folder ("" is the working directory), in no
-  // particular order. Names the Windows file system cannot hold are left out;
-  // in the input folder (kInputFolder directly in the working directory, any
-  // case) so are entries that are no regular file (a link counts as what it
-  // leads to), names longer than kMaxInputNameBytes and names equal,
-  // ignoring ASCII case, to one before them in listing order.
+  // particular order. Names the Windows file system cannot hold are left out.
   virtual FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) = 0;
-  // The entries that list() leaves out of a folder, in listing order.
+  // The entries that list() leaves out of a folder, in no particular order.
   virtual FsStatus list_left_out(std::string_view folder, std::vector<LeftOutEntry>* entries) = 0;
   // Whether the folder a path names can be read, searched and (for_writing)
   // written in: a real folder of the working directory, no link.

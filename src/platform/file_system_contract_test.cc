@@ -181,18 +181,27 @@ std::vector<std::string> listed_names(FileSystem& fs, std::string_view folder) {
   return names;
 }
 
-// Each left-out entry as "name: reason [twin]".
+// The listed entries that are no regular file.
+std::vector<std::string> irregular_names(FileSystem& fs, std::string_view folder) {
+  std::vector<DirEntry> entries;
+  EXPECT_EQ(fs.list(folder, &entries), FsStatus::ok) << folder;
+  std::vector<std::string> names;
+  for (const auto& e : entries) {
+    if (!e.regular) names.push_back(e.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each left-out entry as "name", with " (not regular)" and " (folder)".
 std::vector<std::string> left_out_names(FileSystem& fs, std::string_view folder) {
   std::vector<LeftOutEntry> entries;
   EXPECT_EQ(fs.list_left_out(folder, &entries), FsStatus::ok) << folder;
   std::vector<std::string> out;
   for (const auto& e : entries) {
-    const char* reason = e.reason == LeftOutReason::windows_name  ? "windows"
-                         : e.reason == LeftOutReason::too_long    ? "long"
-                         : e.reason == LeftOutReason::not_regular ? "not regular"
-                                                                  : "twin of ";
-    out.push_back(e.name + ": " + reason + e.twin + (e.is_dir ? " (folder)" : ""));
+    out.push_back(e.name + (e.regular ? "" : " (not regular)") + (e.is_dir ? " (folder)" : ""));
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -274,7 +283,9 @@ TYPED_TEST(FileSystemContract, ListingHidesNamesWindowsCannotHold) {
   EXPECT_EQ(fs.list("missing", &entries), FsStatus::path_not_found);
 }
 
-TYPED_TEST(FileSystemContract, InputFolderLeavesOutLongNamesAndCaseTwins) {
+// Every folder, txt_in among them, lists every name but those Windows
+// cannot hold; which of them are texts is the workspace's business.
+TYPED_TEST(FileSystemContract, EveryFolderListsLongNamesAndCaseTwins) {
   auto& p = this->place;
   const std::string longest(236, 'n'), too_long(237, 'n');
   for (const std::string folder : {"Txt_In", "txt_wrk"}) {
@@ -285,24 +296,21 @@ TYPED_TEST(FileSystemContract, InputFolderLeavesOutLongNamesAndCaseTwins) {
     p.put(folder + "/" + longest + ".txt", "240 bytes");
     p.put(folder + "/" + too_long + ".txt", "241 bytes");
     p.folder(folder + "/ok.txt");
+    p.folder(folder + "/b?c.txt");
   }
   FileSystem& fs = p.fs();
 
-  // In listing order CASENAME.TXT comes first, so it is the one listed;
-  // the folder ok.txt is no text at all.
-  EXPECT_EQ(listed_names(fs, "txt_in"),
-            (std::vector<std::string>{"CASENAME.TXT", "Ok.txt", longest + ".txt"}));
-  EXPECT_EQ(left_out_names(fs, "TXT_IN"),
-            (std::vector<std::string>{"a?b.txt: windows", "CaseName.txt: twin of CASENAME.TXT",
-                                      "casename.txt: twin of CASENAME.TXT",
-                                      too_long + ".txt: long", "ok.txt: not regular (folder)"}));
+  for (const std::string folder : {"txt_in", "txt_wrk"}) {
+    EXPECT_EQ(listed_names(fs, folder),
+              (std::vector<std::string>{"CASENAME.TXT", "CaseName.txt", "Ok.txt", "casename.txt",
+                                        longest + ".txt", too_long + ".txt", "ok.txt/"}))
+        << folder;
+    EXPECT_EQ(irregular_names(fs, folder), std::vector<std::string>{"ok.txt"}) << folder;
+    EXPECT_EQ(left_out_names(fs, folder),
+              (std::vector<std::string>{"a?b.txt", "b?c.txt (not regular) (folder)"}))
+        << folder;
+  }
   EXPECT_EQ(listed_names(fs, p.root() + "/TXT_IN"), listed_names(fs, "txt_in"));
-
-  // Elsewhere only the names Windows cannot hold are left out.
-  EXPECT_EQ(listed_names(fs, "txt_wrk"),
-            (std::vector<std::string>{"CASENAME.TXT", "CaseName.txt", "Ok.txt", "casename.txt",
-                                      longest + ".txt", too_long + ".txt", "ok.txt/"}));
-  EXPECT_EQ(left_out_names(fs, "txt_wrk"), std::vector<std::string>{"a?b.txt: windows"});
 }
 
 TYPED_TEST(FileSystemContract, FolderStateTellsWhyAFolderCannotServe) {
@@ -509,10 +517,9 @@ TYPED_TEST(FileSystemContract, FoldersThatAreLinksAreNeverPassedThrough) {
   EXPECT_EQ(p.names(), std::vector<std::string>{"txt_in"});
 }
 
-// Only regular files are texts: a folder or a FIFO named *.txt in txt_in,
-// or a link to one, is left out of its listing, and opening one never
-// waits.
-TYPED_TEST(FileSystemContract, OnlyRegularFilesAreTextsAndOpeningNeverWaits) {
+// A listing tells the regular files from a folder or a FIFO (which are no
+// texts), or a link to one, and opening one of those never waits.
+TYPED_TEST(FileSystemContract, ListingsMarkWhatIsNoRegularFileAndOpeningNeverWaits) {
   auto& p = this->place;
   p.put("txt_in/a.txt", "text");
   p.folder("txt_in/folder.txt");
@@ -521,11 +528,10 @@ TYPED_TEST(FileSystemContract, OnlyRegularFilesAreTextsAndOpeningNeverWaits) {
   p.special("out_null.txt");
   FileSystem& fs = p.fs();
 
-  EXPECT_EQ(listed_names(fs, "txt_in"), std::vector<std::string>{"a.txt"});
-  EXPECT_EQ(left_out_names(fs, "txt_in"),
-            (std::vector<std::string>{"fifo.txt: not regular", "folder.txt: not regular (folder)",
-                                      "to_fifo.txt: not regular"}));
-  // Elsewhere they are listed, as any entry.
+  EXPECT_EQ(listed_names(fs, "txt_in"),
+            (std::vector<std::string>{"a.txt", "fifo.txt", "folder.txt/", "to_fifo.txt"}));
+  EXPECT_EQ(irregular_names(fs, "txt_in"),
+            (std::vector<std::string>{"fifo.txt", "folder.txt", "to_fifo.txt"}));
   EXPECT_EQ(listed_names(fs, ""), (std::vector<std::string>{"out_null.txt", "txt_in/"}));
   for (const char* path : {"txt_in\\fifo.txt", "txt_in\\to_fifo.txt", "txt_in\\folder.txt"}) {
     EXPECT_EQ(read_all(fs, path), "<missing>") << path;

@@ -184,10 +184,7 @@ FsStatus HeldFileSystem::list_left_out(std::string_view folder,
   });
   for (const auto& [key, file] : files_) {
     if (windows_name_allowed(file.name)) continue;
-    LeftOutEntry entry;
-    entry.name = file.name;
-    entry.reason = LeftOutReason::windows_name;
-    entries->push_back(std::move(entry));
+    entries->push_back(LeftOutEntry{file.name, false, true});
   }
   return status;
 }

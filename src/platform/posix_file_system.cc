@@ -12,15 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <unordered_map>
 
-#include "platform/command_interpreter.h"
 #include "platform/posix_env.h"
 #include "platform/posix_paths.h"
 
@@ -71,6 +68,8 @@ class PosixOutputFile : public OutputFile {
     if (!fd_.valid()) return;
     if (::close(fd_.release()) != 0 && errno != EINTR) throw WriteFailure(name_, error_text(errno));
   }
+  // Hands the descriptor back, open.
+  UniqueFd release() { return std::move(fd_); }
 
  private:
   UniqueFd fd_;
@@ -350,34 +349,23 @@ class PosixFileSystem : public FileSystem {
     if (!r.exists || r.name == "." || !lstat_at(r, &st) || !S_ISREG(st.st_mode)) {
       return create_new(r, path);
     }
-    if (st.st_nlink > 1) replace_by_own_copy(r, path);
+    if (st.st_nlink > 1) return replace_by_own_copy(r, path);
     UniqueFd fd(::openat(r.folder, r.name.c_str(),
                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) throw WriteFailure(std::string(path), error_text(errno));
     return fd;
   }
 
-  // A copy under a temporary name, renamed over the original: the other
-  // names keep the old data.
-  void replace_by_own_copy(const Resolved& r, std::string_view path) {
-    const std::string temporary = r.name + std::string(kTemporarySuffix);
-    ::unlinkat(r.folder, temporary.c_str(), 0);
+  // The file's name given to a new file that takes a copy of its data,
+  // open at its end: the other names keep the old data.
+  UniqueFd replace_by_own_copy(const Resolved& r, std::string_view path) {
     UniqueFd in(::openat(r.folder, r.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    UniqueFd out(::openat(r.folder, temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!in.valid() || !out.valid()) throw WriteFailure(std::string(path), error_text(errno));
-    try {
-      PosixOutputFile copy(std::move(out), std::string(path));
-      if (!copy_bytes(in.get(), copy)) throw WriteFailure(std::string(path), error_text(EIO));
-      copy.close();
-      if (::renameat(r.folder, temporary.c_str(), r.folder, r.name.c_str()) != 0) {
-        throw WriteFailure(std::string(path), error_text(errno));
-      }
-    } catch (...) {
-      ::unlinkat(r.folder, temporary.c_str(), 0);
-      throw;
-    }
-    paths_.note_added(r.folder, r.name);
+    if (!in.valid()) throw WriteFailure(std::string(path), error_text(errno));
+    UniqueFd out = create_new(r, path);
+    if (!out.valid()) throw WriteFailure(std::string(path), error_text(ENOENT));
+    PosixOutputFile copy(std::move(out), std::string(path));
+    if (!copy_bytes(in.get(), copy)) throw WriteFailure(std::string(path), error_text(EIO));
+    return copy.release();
   }
 
   // Size, time and kind of an entry, following a link when it leads
@@ -396,8 +384,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   // The entries of a folder, split into those a listing shows and those it
-  // leaves out. The input folder is read in listing order, so that of names
-  // equal ignoring case the first is the one listed.
+  // leaves out.
   FsStatus scan(std::string_view folder, std::vector<DirEntry>* listed,
                 std::vector<LeftOutEntry>* left_out) {
     listed->clear();
@@ -418,47 +405,16 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return FsStatus::path_not_found;
     }
-    std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir)) {
       std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-
-    const bool input_folder = fold_ascii(r.relative) == kInputFolder;
-    if (input_folder) std::sort(names.begin(), names.end(), listing_less);
-    std::unordered_map<std::string, std::string> first_by_fold;
-    for (auto& name : names) {
+      if (name == "." || name == "..") continue;
       DirEntry entry;
-      bool regular = true;
-      if (!describe_entry(::dirfd(dir), name, &entry, &regular)) continue;
-      LeftOutEntry out;
-      bool kept = true;
-      // In the input folder a folder, a FIFO or a device is no text,
-      // whatever its name.
-      if (input_folder && !regular) {
-        out.reason = LeftOutReason::not_regular;
-        kept = false;
-      } else if (!windows_name_allowed(name)) {
-        out.reason = LeftOutReason::windows_name;
-        kept = false;
-      } else if (input_folder && name.size() > kMaxInputNameBytes) {
-        out.reason = LeftOutReason::too_long;
-        kept = false;
-      } else if (input_folder) {
-        const auto [first, inserted] = first_by_fold.emplace(fold_ascii(name), name);
-        if (!inserted) {
-          out.reason = LeftOutReason::case_twin;
-          out.twin = first->second;
-          kept = false;
-        }
-      }
-      if (kept) {
+      if (!describe_entry(::dirfd(dir), name, &entry, &entry.regular)) continue;
+      if (windows_name_allowed(name)) {
         entry.name = std::move(name);
         listed->push_back(std::move(entry));
       } else {
-        out.name = std::move(name);
-        out.is_dir = entry.is_dir;
-        left_out->push_back(std::move(out));
+        left_out->push_back(LeftOutEntry{std::move(name), entry.is_dir, entry.regular});
       }
     }
     ::closedir(dir);

@@ -67,8 +67,8 @@ TEST(PosixFileSystem, ACopyThatIsRefusedSaysSo) {
   EXPECT_EQ(fs->copy_file("missing.txt", "copy.txt"), FsStatus::file_not_found);
 }
 
-// A socket named *.txt in txt_in is no text either: left out of the
-// listing, never opened.
+// A socket named *.txt in txt_in is no regular file either: marked so in
+// the listing, never opened.
 TEST(PosixFileSystem, ASocketIsNoText) {
   TempDir dir;
   dir.write("txt_in/a.txt", "text");
@@ -83,12 +83,10 @@ TEST(PosixFileSystem, ASocketIsNoText) {
   ::close(sock);
   auto fs = make_posix_file_system(dir.path());
 
-  EXPECT_EQ(listed_names(*fs, "txt_in"), std::vector<std::string>{"a.txt"});
-  std::vector<LeftOutEntry> left_out;
-  ASSERT_EQ(fs->list_left_out("txt_in", &left_out), FsStatus::ok);
-  ASSERT_EQ(left_out.size(), 1u);
-  EXPECT_EQ(left_out[0].name, "socket.txt");
-  EXPECT_EQ(left_out[0].reason, LeftOutReason::not_regular);
+  EXPECT_EQ(listed_names(*fs, "txt_in"), (std::vector<std::string>{"a.txt", "socket.txt"}));
+  std::vector<DirEntry> listed;
+  ASSERT_EQ(fs->list("txt_in", &listed), FsStatus::ok);
+  for (const DirEntry& entry : listed) EXPECT_EQ(entry.regular, entry.name == "a.txt") << entry.name;
   EXPECT_EQ(read_all(*fs, "txt_in\\socket.txt"), "<missing>");
   EXPECT_EQ(fs->copy_file("txt_in\\socket.txt", "copy.txt"), FsStatus::not_allowed);
 }

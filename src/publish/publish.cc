@@ -20,8 +20,8 @@ const std::string& kNull = names::kNull;
 // it, the published file shares the working file's data, which the
 // clean-up then lets go: nothing is written twice.
 void publish_file(RunContext& ctx, const std::string& name) {
-  if (ctx.fs.link_file(name, "htm_out\\" + name) == FsStatus::ok) return;
-  ctx.shell.copy(name, "htm_out\\", Redirect::to(kNull));
+  if (ctx.fs.link_file(name, names::in_folder(names::kOutputFolder, name)) == FsStatus::ok) return;
+  ctx.shell.copy(name, names::in_folder(names::kOutputFolder, ""), Redirect::to(kNull));
 }
 
 // Only the numbered pages: a source page that happens to be named page_x.htm
@@ -30,22 +30,19 @@ void publish_numbered_pages(RunContext& ctx) {
   TextReader listing(ctx.fs, names::kPageListing);
   while (!listing.at_end()) {
     std::string name = trim(lower(listing.read_line()));
-    if (contains(name, ".htm") && is_numbered_page_name(name)) {
-      publish_file(ctx, name);
-    }
+    if (names::is_numbered_page(name)) publish_file(ctx, name);
   }
 }
 
 // The group pages by their exact names, so that a working page whose name
 // merely begins with i_ or s_ stays out.
-void publish_group_pages(RunContext& ctx, std::string_view prefix) {
-  for (std::int64_t group = 1; group <= ctx.group_count; ++group) {
-    publish_file(ctx, std::string(prefix) + to_text(group) + ".htm");
-  }
+void publish_group_pages(RunContext& ctx, std::string (*page)(std::int64_t group)) {
+  for (std::int64_t group = 1; group <= ctx.group_count; ++group) publish_file(ctx, page(group));
 }
 
 void remove_working_folder(RunContext& ctx, const std::string& folder) {
-  ctx.shell.dir_bare_recursive(folder + "\\*.*", Redirect::to(names::kListing));
+  ctx.shell.dir_bare_recursive(names::in_folder(folder, names::kAllFiles),
+                               Redirect::to(names::kListing));
   delete_listed_files(ctx, names::kListing, "");
   ctx.shell.rd(folder);
 }
@@ -67,24 +64,24 @@ void show_results(RunContext& ctx) {
 }  // namespace
 
 void publish_and_clean(RunContext& ctx) {
-  ctx.screen.line("processed 90%");
+  report_progress(ctx, 90);
 
   if (!folder_listed(ctx, names::kListing, names::kOutputFolder)) {
     ctx.shell.md(names::kOutputFolder, Redirect::to(kNull));
   }
-  ctx.shell.dir("", Redirect::to_both("htm_out\\f_01.txt", kNull));
-  ctx.shell.del("htm_out\\*.*", Redirect::to(kNull));
+  ctx.shell.dir("", Redirect::to_both(names::emptying_listing(names::kOutputFolder), kNull));
+  ctx.shell.del(names::in_folder(names::kOutputFolder, names::kAllFiles), Redirect::to(kNull));
 
   publish_numbered_pages(ctx);
   publish_file(ctx, names::kContentList);
-  publish_group_pages(ctx, "i_");
+  publish_group_pages(ctx, names::keyword_index_page);
   publish_file(ctx, names::kHomeIndex);
-  publish_group_pages(ctx, "s_");
+  publish_group_pages(ctx, names::search_page);
 
   // Everything of these kinds in the working directory belongs to the run.
-  ctx.shell.del("*.htm*");
-  ctx.shell.del("*.list");
-  ctx.shell.dir_bare("*.txt", Redirect::to(names::kListing));
+  ctx.shell.del(names::kPageLikeFiles);
+  ctx.shell.del(names::kListFiles);
+  ctx.shell.dir_bare(names::kTextFiles, Redirect::to(names::kListing));
   delete_listed_files(ctx, names::kListing, "");
 
   for (const std::string& folder : {names::kPageFolder, names::kSourcePageFolder,
@@ -92,7 +89,7 @@ void publish_and_clean(RunContext& ctx) {
     remove_working_folder(ctx, folder);
   }
 
-  ctx.screen.line("processed 100%");
+  report_progress(ctx, 100);
   show_results(ctx);
   any_key_stop(ctx, 0);
 }

@@ -1,20 +1,24 @@
-// The run-wide values, held for one run and handed to every stage.
+// What every stage of a run is handed: the working directory it works in,
+// the settings fixed for the run, and the values the phases settle.
 #pragma once
 
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <string>
 
-#include "platform/command_interpreter.h"
+#include "run/command_interpreter.h"
 #include "platform/env.h"
 #include "platform/held_file_system.h"
 #include "platform/random.h"
 #include "run/line_pieces.h"
+#include "run/memory_budget.h"
 #include "run/screen.h"
 
 namespace docbase {
 
-// Values fixed when the program is built.
+// Values fixed when the program is built; a caller may set the budget and
+// the jobs for one run.
 struct BuildSettings {
   std::string module_name;        // builtin_module_name
   std::string info_address;       // the maker's address without "http://"
@@ -22,6 +26,9 @@ struct BuildSettings {
   // Memory the word index and the pages may hold; above it they spill to
   // temporary files.
   std::size_t memory_budget = std::size_t{256} << 20;
+  // How many threads the stages may keep busy; 0 for as many as the machine
+  // has cores.
+  int jobs = 0;
   // The most bytes of a page line handled at once, and the longest line
   // kept in memory between two passes over it (run/line_pieces.h). Tests
   // make them small, so that every line goes in many pieces.
@@ -32,6 +39,11 @@ struct BuildSettings {
 // The build's own settings (generated from the CMake cache).
 BuildSettings default_build_settings();
 
+// How far the run has come, in percent of the whole job. The dialogue
+// shows it as "processed N%" lines on the screen; a caller without the
+// dialogue reports it its own way.
+using ProgressReport = std::function<void(int percent)>;
+
 struct RunContext {
   RunContext(Env& environment, const BuildSettings& settings)
       : env(environment),
@@ -41,38 +53,51 @@ struct RunContext {
         builtin_module_name(settings.module_name),
         info_address(settings.info_address),
         search_engine_url(settings.search_engine_url),
-        memory_budget(settings.memory_budget),
+        budget{settings.memory_budget},
+        jobs(settings.jobs),
         line_piece(settings.line_piece),
         kept_line(settings.kept_line) {}
 
+  // The working directory: its files, the commands run in it, the screen.
   Env& env;
   FileSystem& fs;
   CommandInterpreter shell;
   Screen screen;
-
-  std::string builtin_module_name;
-  std::string info_address;
-  std::string search_engine_url;
-  std::string invoked_path;  // argv[0]
   // The files of a run that may not yet write in its directory, held in
   // memory until the tool checks find the program there; null when the
   // run writes to disk from the start.
   HeldFileSystem* held_files = nullptr;
-  std::size_t memory_budget;  // bytes
+
+  // Settings fixed for the run.
+  std::string builtin_module_name;
+  std::string info_address;
+  std::string search_engine_url;
+  std::string invoked_path;  // argv[0]
+  MemoryBudget budget;
+  int jobs;
   std::size_t line_piece;
   std::size_t kept_line;
-
-  std::string program_name;
-  std::string target_site;
-  std::string destination_address;
-  std::int64_t file_count = 0;
-  std::int64_t group_count = 0;
+  // False for a caller that runs the job without the console dialogue:
+  // every prompt then answers itself, a confirmation with "continue", a
+  // stop at once.
+  bool dialogue = true;
+  // Empty for the dialogue's progress lines.
+  ProgressReport progress;
 
   // Display values, fixed for every run.
   std::string code_page = "UTF-8";
   std::string font_color = "red";
   std::string font_size = "140%";
   bool find_word = true;
+
+  // What the phases settle and the later ones read: the names derived from
+  // the program's own, the destination address, the number of texts and of
+  // page groups.
+  std::string program_name;
+  std::string target_site;
+  std::string destination_address;
+  std::int64_t file_count = 0;
+  std::int64_t group_count = 0;
 
   // Key-word entries written in full since the last promotion block; runs on
   // across key-word index pages.
@@ -81,5 +106,14 @@ struct RunContext {
   // One sequence for the whole run; advanced only by the search pages.
   RandomGenerator random;
 };
+
+// Reports that the run has come to percent of the whole job.
+inline void report_progress(RunContext& ctx, int percent) {
+  if (ctx.progress) {
+    ctx.progress(percent);
+  } else {
+    ctx.screen.line("processed " + std::to_string(percent) + "%");
+  }
+}
 
 }  // namespace docbase

@@ -4,25 +4,9 @@
 #include <string>
 
 #include "run/dialogue.h"
-#include "run/text_files.h"
+#include "run/records.h"
 
 namespace docbase {
-
-std::string first_field(std::string_view line) {
-  std::size_t pos = 0;
-  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-  std::size_t end;
-  if (pos < line.size() && line[pos] == '"') {
-    ++pos;
-    end = line.find_first_of("\"\r\n", pos);
-  } else {
-    end = line.find_first_of(",\r\n", pos);
-  }
-  if (end == std::string_view::npos) end = line.size();
-  std::string_view field = line.substr(pos, end - pos);
-  if (field.size() > kFieldMax) field = field.substr(0, kFieldMax);
-  return std::string(field);
-}
 
 void ask_destination_address(RunContext& ctx) {
   Screen& screen = ctx.screen;

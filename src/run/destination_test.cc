@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/dialogue.h"
+#include "run/records.h"
 #include "support/test_env.h"
 
 namespace docbase {

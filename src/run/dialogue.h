@@ -9,7 +9,7 @@
 
 namespace docbase {
 
-// Step 2: prints the module name and the invoked path, derives program_name
+// Prints the module name and the invoked path, derives program_name
 // and target_site, or shows the renaming screen and stops.
 void show_program_identity(RunContext& ctx);
 // "www.", "http." or "https." target derived from a program name; empty when
@@ -18,29 +18,28 @@ std::string derive_target_site(std::string_view program_name);
 // builtin_module_name with its last three bytes replaced by "exe".
 std::string derive_program_name(std::string_view module_name);
 
-// Steps 3 to 5.
+// The three screens: the terms of use, the font advice, the installation
+// notes.
 void show_terms_of_use(RunContext& ctx);
 void show_font_advice(RunContext& ctx);
 void show_installation_notes(RunContext& ctx);
 
-// Step 6: cmd, find, findstr and sort; the first failure stops the run.
+// Checks for cmd, find, findstr and sort; the first failure stops the run.
 void check_required_tools(RunContext& ctx);
 // Whether the tool checks pass in the working directory as it stands: they
 // are tried in memory, with nothing shown, read from the keyboard or
 // written to disk.
 bool tool_checks_can_pass(FileSystem& fs, Clock& clock, const BuildSettings& settings);
 
-// Step 13: the invoked path, printed again.
+// The invoked path, printed again.
 void print_invoked_path(RunContext& ctx);
 
-// Step 15: reads destination_address.
+// Reads destination_address.
 void ask_destination_address(RunContext& ctx);
-// The first field of a typed line by the record field rules: blanks and tabs
-// before it skipped, a quoted field up to its closing quote, otherwise up to
-// a comma; at most 4096 bytes.
-std::string first_field(std::string_view line);
+// The address is the first field of the typed line (run/records.h).
 
-// Step 17: publisher_para.txt, the overview, the display values, the clear.
+// Writes publisher_para.txt, shows the overview, sets the display values
+// and clears the screen.
 void set_display_parameters(RunContext& ctx);
 
 }  // namespace docbase

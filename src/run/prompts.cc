@@ -2,20 +2,15 @@
 
 #include <string>
 
+#include "run/file_names.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
 namespace docbase {
 
-namespace {
-
-constexpr std::string_view kKeySelectFile = "key.select.txt";
-
-}  // namespace
-
 bool unattended_marker_present(RunContext& ctx) {
-  ctx.shell.cd(Redirect::to(std::string(kKeySelectFile)));
-  TextReader reader(ctx.fs, kKeySelectFile);
+  ctx.shell.cd(Redirect::to(names::kKeySelect));
+  TextReader reader(ctx.fs, names::kKeySelect);
   while (!reader.at_end()) {
     std::string line = lower(reader.read_line());
     if (contains(line, "batch_runfold") && contains(line, "auto_mode_")) return true;
@@ -27,6 +22,7 @@ void confirmation_prompt(RunContext& ctx, std::string_view first_line,
                          std::string_view second_line) {
   ctx.screen.line(first_line);
   ctx.screen.line(second_line);
+  if (!ctx.dialogue) return;
   Console& console = ctx.env.console;
   // On a terminal a cycle polls the key first and then asks the marker. Other
   // input is a script: in a marked directory it must stay untouched for the
@@ -49,6 +45,7 @@ void confirmation_prompt(RunContext& ctx, std::string_view first_line,
 
 void stop_prompt(RunContext& ctx) {
   ctx.screen.line("<1> = continue and end");
+  if (!ctx.dialogue) throw ProgramExit{1};
   Console& console = ctx.env.console;
   for (;;) {
     KeyPoll poll = console.poll_key();
@@ -60,6 +57,7 @@ void stop_prompt(RunContext& ctx) {
 
 void any_key_stop(RunContext& ctx, int exit_status) {
   ctx.screen.line("<...> any key to continue and end");
+  if (!ctx.dialogue) throw ProgramExit{exit_status};
   Console& console = ctx.env.console;
   for (;;) {
     KeyPoll poll = console.poll_key();

@@ -1,7 +1,8 @@
 // The three kinds of key prompt and the unattended marker.
 //
 // A prompt that ends the program throws ProgramExit; main() turns it into the
-// exit status.
+// exit status. Without the dialogue (RunContext::dialogue false) a prompt
+// reads no key: a confirmation goes on, a stop ends at once.
 #pragma once
 
 #include <string_view>

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "run/file_names.h"
+
 namespace docbase {
 
 SpillFiles::~SpillFiles() {
@@ -11,7 +13,10 @@ SpillFiles::~SpillFiles() {
 }
 
 std::string SpillFiles::create() {
-  live_.push_back("docbase_sort_" + std::to_string(next_++) + ".txt");
+  // Another owner's files may be alive beside these.
+  std::string name = names::temporary_file(next_++);
+  while (fs_.stat(name)) name = names::temporary_file(next_++);
+  live_.push_back(std::move(name));
   return live_.back();
 }
 

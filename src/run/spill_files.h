@@ -1,9 +1,10 @@
 // Temporary files of the program's own: sorted runs, spooled records and
 // the like, beyond what the memory budget holds.
 //
-// They are named docbase_sort_N.txt in the working directory, so that the
-// next run's removal of leftover *.txt files takes them if a run is killed.
-// Every temporary file is removed again when its owner is done.
+// They lie in the working directory under the temporary names of
+// run/file_names.h, which no listing shows; the next run's leftover
+// removal takes them if a run is killed. Every temporary file is removed
+// again when its owner is done.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,7 @@
 namespace docbase {
 
 // Hands out temporary file names and removes the files when they are
-// released or the object dies (a run that stops by an exception too). One
-// object serves a stage at a time: two alive at once would hand out the
-// same names.
+// released or the object dies (a run that stops by an exception too).
 class SpillFiles {
  public:
   explicit SpillFiles(FileSystem& fs) : fs_(fs) {}
@@ -28,7 +27,7 @@ class SpillFiles {
   ~SpillFiles();
 
   FileSystem& fs() { return fs_; }
-  // A fresh name, remembered for removal.
+  // A fresh name, that of no file there, remembered for removal.
   std::string create();
   void release(const std::string& name);
   std::size_t live_count() const { return live_.size(); }

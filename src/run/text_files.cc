@@ -85,7 +85,9 @@ void TextReader::skip_bytes(std::uint64_t n) {
 }
 
 TextWriter::TextWriter(FileSystem& fs, std::string_view path)
-    : path_(path), file_(fs.open_write(path, false)) {}
+    : file_(fs.open_write(path, false)) {}
+
+TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
 TextWriter::~TextWriter() {
   try {

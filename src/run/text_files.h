@@ -16,6 +16,8 @@ namespace docbase {
 class TextReader {
  public:
   TextReader(FileSystem& fs, std::string_view path);
+  // Whether the file could be opened, until close().
+  bool is_open() const { return file_ != nullptr; }
   // Re-opens the file from its start (a rewind).
   void rewind();
   // True once the size the file had when opened has been read.
@@ -52,6 +54,8 @@ class TextReader {
 class TextWriter {
  public:
   TextWriter(FileSystem& fs, std::string_view path);
+  // Writes into a file already open.
+  explicit TextWriter(std::unique_ptr<OutputFile> file);
   // Closes a writer that was not closed (a path that unwinds) without a
   // word: a destructor must not throw.
   ~TextWriter();
@@ -70,13 +74,8 @@ class TextWriter {
  private:
   void flush();
 
-  std::string path_;
   std::unique_ptr<OutputFile> file_;
   std::string buffer_;
 };
-
-// The longest field of a record line that reads back whole: the field
-// reader cuts a longer one here. The destination address is cut here too.
-inline constexpr std::size_t kFieldMax = 4096;
 
 }  // namespace docbase

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/records.h"
 #include "support/test_env.h"
 
 namespace docbase {

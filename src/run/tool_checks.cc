@@ -39,7 +39,7 @@ constexpr std::string_view kPathAdvice =
 // cmd /c dir > check_01.txt
 void list_working_directory_afresh(RunContext& ctx) {
   ctx.shell.dir("", Redirect::to(names::kToolNull));
-  ctx.shell.for_each_del("check_*.txt", Redirect::append_to(names::kToolNull));
+  ctx.shell.for_each_del(names::kToolCheckFiles, Redirect::append_to(names::kToolNull));
   ctx.shell.dir("", Redirect::to(names::kToolListing));
 }
 
@@ -80,7 +80,7 @@ void check_required_tools(RunContext& ctx) {
   screen.line("cmd.exe, find.exe, findstr.exe, sort.exe");
 
   screen.line("cmd");
-  ctx.shell.dir("*.", Redirect::to(names::kToolListing));  // cmd /c dir *. > check_01.txt
+  ctx.shell.dir(names::kNoExtension, Redirect::to(names::kToolListing));  // cmd /c dir *. > check_01.txt
   if (counted_lines(ctx, names::kToolListing) < 1) {
     tool_check_failed(ctx, "Checking for cmd.exe!", kPathAdvice);
   }
@@ -105,8 +105,8 @@ void check_required_tools(RunContext& ctx) {
 
   screen.line("sort");
   ctx.shell.dir("", Redirect::to(names::kToolListing));    // dir > check_01.txt
-  ctx.shell.del("check_*.txt");                       // del /q check_*.txt
-  ctx.shell.dir("*.", Redirect::to(names::kToolListing));  // dir *. > check_01.txt
+  ctx.shell.del(names::kToolCheckFiles);                    // del /q check_*.txt
+  ctx.shell.dir(names::kNoExtension, Redirect::to(names::kToolListing));  // dir *. > check_01.txt
   ctx.shell.sort(names::kToolListing, names::kToolMatches);     // sort check_01.txt /o check_02.txt
   if (counted_lines(ctx, names::kToolMatches) < 2) {
     tool_check_failed(ctx, "Checking for sort.exe",

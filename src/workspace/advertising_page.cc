@@ -52,7 +52,8 @@ void write_advertising_page(RunContext& ctx) {
   page.close();
 
   // Overwrites a source page of the same name.
-  ctx.shell.copy(names::kAdvertisingPage, "htm_in\\f_promote.htm", Redirect::to(names::kNull));
+  ctx.shell.copy(names::kAdvertisingPage, names::in_folder(names::kPageFolder, names::kAdvertisingPage),
+                 Redirect::to(names::kNull));
 }
 
 }  // namespace docbase

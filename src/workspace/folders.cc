@@ -26,10 +26,12 @@ bool listing_names(RunContext& ctx, std::string_view listing_file, std::string_v
   return false;
 }
 
-// A failure stop: the rule, the message, an empty line, and any key ends
-// the run.
-[[noreturn]] void folder_stop(RunContext& ctx, int rule_length, std::string_view message) {
-  ctx.screen.rule(rule_length);
+// A failure stop: a hyphen rule, the message, an empty line, and any key
+// ends the run. The rule is as long as the message, unless the screen has
+// always drawn it another length.
+[[noreturn]] void folder_stop(RunContext& ctx, std::string_view message,
+                              int rule_length = 0) {
+  ctx.screen.rule(rule_length > 0 ? rule_length : static_cast<int>(message.size()));
   ctx.screen.line(message);
   ctx.screen.line();
   any_key_stop(ctx, 1);
@@ -49,8 +51,8 @@ std::string_view unusable_reason(FolderState state) {
 // Empties a folder and removes it; the listing into the folder first makes
 // sure the deletion finds something.
 void remove_folder(RunContext& ctx, const std::string& folder) {
-  ctx.shell.dir("", Redirect::to(folder + "\\f_01.txt"));
-  ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
+  ctx.shell.dir("", Redirect::to(names::emptying_listing(folder)));
+  ctx.shell.del(names::in_folder(folder, names::kAllFiles), Redirect::to(kNull));
   ctx.shell.rd(folder, Redirect::to(kNull));
 }
 
@@ -59,14 +61,14 @@ void remove_temporaries(RunContext& ctx) {
   std::vector<LeftOutEntry> hidden;
   if (ctx.fs.list_left_out("", &hidden) != FsStatus::ok) return;
   for (const auto& entry : hidden) {
-    if (!entry.is_dir && entry.name.ends_with(kTemporarySuffix)) ctx.fs.remove_file(entry.name);
+    if (!entry.is_dir && names::is_temporary_file(entry.name)) ctx.fs.remove_file(entry.name);
   }
 }
 
 // Empties a folder that is listed, creates one that is not.
 void empty_or_create(RunContext& ctx, const std::string& folder) {
   if (folder_listed(ctx, names::kDirectoryListing, folder)) {
-    ctx.shell.del(folder + "\\*.*", Redirect::to(kNull));
+    ctx.shell.del(names::in_folder(folder, names::kAllFiles), Redirect::to(kNull));
   } else {
     ctx.shell.md(folder, Redirect::to(kNull));
   }
@@ -87,13 +89,13 @@ void require_usable_folder(RunContext& ctx, std::string_view folder, FolderUse u
 }
 
 bool folder_listed(RunContext& ctx, std::string_view listing_file, std::string_view name) {
-  ctx.shell.dir_bare("*.", Redirect::to(std::string(listing_file)));
+  ctx.shell.dir_bare(names::kNoExtension, Redirect::to(std::string(listing_file)));
   return listing_names(ctx, listing_file, name);
 }
 
 bool folder_in_full_listing(RunContext& ctx, std::string_view listing_file,
                             std::string_view name) {
-  ctx.shell.dir("*.", Redirect::to(std::string(listing_file)));
+  ctx.shell.dir(names::kNoExtension, Redirect::to(std::string(listing_file)));
   return listing_names(ctx, listing_file, name);
 }
 
@@ -114,7 +116,7 @@ void reset_htm_in(RunContext& ctx) {
   }
   ctx.shell.md(names::kPageFolder, Redirect::to(kNull));
   if (!folder_in_full_listing(ctx, names::kDirectoryListing, names::kPageFolder)) {
-    folder_stop(ctx, 32, "subfolder htm_in must be created");
+    folder_stop(ctx, "subfolder htm_in must be created");
   }
   // The listing finds any entry that holds the name, a file among them.
   require_usable_folder(ctx, names::kPageFolder, FolderUse::write_existing);
@@ -126,7 +128,8 @@ void prepare_work_folders(RunContext& ctx) {
   empty_or_create(ctx, names::kTextCopyFolder);
   empty_or_create(ctx, names::kSourcePageFolder);
   if (!folder_listed(ctx, names::kDirectoryListing, names::kTextCopyFolder)) {
-    folder_stop(ctx, 28, "Subfolder txt_wrk must be created.");
+    // This rule has always been six hyphens shorter than its message.
+    folder_stop(ctx, "Subfolder txt_wrk must be created.", 28);
   }
   require_usable_folder(ctx, names::kTextCopyFolder, FolderUse::write_existing);
   // Without htm_wrk no source page could be written.
@@ -134,13 +137,14 @@ void prepare_work_folders(RunContext& ctx) {
 }
 
 void remove_leftovers(RunContext& ctx) {
-  for (const char* pattern : {"*.htm*", "*.list", "*.txt"}) {
+  for (const std::string& pattern : {names::kPageLikeFiles, names::kListFiles, names::kTextFiles}) {
     ctx.shell.dir_bare(pattern, Redirect::to(names::kListing));
     delete_listed_files(ctx, names::kListing, "");
   }
   remove_temporaries(ctx);
-  ctx.shell.dir_bare("htm_out\\*.*", Redirect::to(names::kListing));
-  delete_listed_files(ctx, names::kListing, "htm_out\\");
+  ctx.shell.dir_bare(names::in_folder(names::kOutputFolder, names::kAllFiles),
+                     Redirect::to(names::kListing));
+  delete_listed_files(ctx, names::kListing, names::in_folder(names::kOutputFolder, ""));
   if (folder_listed(ctx, names::kListing, names::kOutputFolder)) {
     remove_folder(ctx, names::kOutputFolder);
   }
@@ -153,7 +157,7 @@ void create_output_folders(RunContext& ctx) {
   ctx.shell.md(names::kOutputFolder, Redirect::to(kNull));
   // htm_in was verified when it was reset.
   if (!folder_in_full_listing(ctx, names::kDirectoryListing, names::kOutputFolder)) {
-    folder_stop(ctx, 42, "subfolders htm_in, htm_out must be created");
+    folder_stop(ctx, "subfolders htm_in, htm_out must be created");
   }
   require_usable_folder(ctx, names::kPageFolder, FolderUse::write_existing);
   require_usable_folder(ctx, names::kOutputFolder, FolderUse::write_existing);

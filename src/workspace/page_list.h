@@ -1,22 +1,17 @@
-// The pieces of the page list stage: page number widths and names, and the
-// rewriting of page lines into word-source lines.
+// The pieces of the page list stage: the width of the page numbers, and
+// the rewriting of page lines into word-source lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace docbase {
 
-// The zeros that fix the width of page numbers: "00" for 2 to 10 pages, one
-// zero more for each further power of ten, at most eight. Chosen by
-// page_count when it is 2 or more, else by file_count; empty when that is
-// below 2 too.
-std::string page_number_template(std::int64_t page_count, std::int64_t file_count);
-
-// "page_", k zero-padded to the template's width (its digits alone when
-// wider), ".htm".
-std::string numbered_page_name(std::int64_t k, std::string_view number_template);
+// The width of the page numbers (run/file_names.h), chosen by page_count
+// when it is 2 or more, else by file_count.
+std::size_t page_number_width(std::int64_t page_count, std::int64_t file_count);
 
 // Rewrites one page line for word extraction. Returns false when the line is
 // dropped (the <pre> lines). table_mode runs on from line to line and from

@@ -77,44 +77,23 @@ TEST(WordSourceLineTest, LinesInsideATablePassUnchanged) {
   EXPECT_EQ(written, expected);
 }
 
-TEST(PageNumberTest, TemplateWidthGrowsWithEachPowerOfTen) {
+TEST(PageNumberTest, WidthGrowsWithEachPowerOfTen) {
   struct Case {
     std::int64_t page_count;
     std::int64_t file_count;
-    const char* template_zeros;
+    std::size_t width;
   };
   const Case cases[] = {
-      {2, 0, "00"},          {10, 0, "00"},          {11, 0, "000"},
-      {100, 0, "000"},       {101, 0, "0000"},       {1000001, 0, "00000000"},
-      {2000000000, 0, "00000000"},
+      {2, 0, 2},          {10, 0, 2},          {11, 0, 3},
+      {100, 0, 3},        {101, 0, 4},         {1000001, 0, 8},
+      {2000000000, 0, 8},
       // A lone advertising page: the file count chooses.
-      {1, 1, ""},            {1, 0, ""},             {1, 2, "00"},
-      {1, 10, "00"},         {1, 11, "000"},         {0, 5, "00"},
+      {1, 1, 0},          {1, 0, 0},           {1, 2, 2},
+      {1, 10, 2},         {1, 11, 3},          {0, 5, 2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(page_number_template(c.page_count, c.file_count), c.template_zeros)
+    EXPECT_EQ(page_number_width(c.page_count, c.file_count), c.width)
         << c.page_count << " pages, " << c.file_count << " files";
-  }
-}
-
-TEST(PageNumberTest, NumberFillsTheTemplateOrStandsAlone) {
-  EXPECT_EQ(numbered_page_name(1, "00"), "page_01.htm");
-  EXPECT_EQ(numbered_page_name(10, "00"), "page_10.htm");
-  EXPECT_EQ(numbered_page_name(7, "000"), "page_007.htm");
-  EXPECT_EQ(numbered_page_name(123, "00"), "page_123.htm");
-  EXPECT_EQ(numbered_page_name(1, ""), "page_1.htm");
-}
-
-TEST(NumberedPageNameTest, OnlyPageDigitsHtm) {
-  const std::pair<const char*, bool> cases[] = {
-      {"page_01.htm", true},       {"page_1.htm", true},      {"PAGE_007.HTM", true},
-      {"page_.htm", false},        {"page_x.htm", false},     {"page_1a.htm", false},
-      {"page_01_01.htm", false},   {"page_01.html", false},   {"page_1.htm ", false},
-      {" page_1.htm", false},      {"file_page_01.htm", false}, {"page_01", false},
-      {"", false},
-  };
-  for (const auto& [name, numbered] : cases) {
-    EXPECT_EQ(is_numbered_page_name(name), numbered) << '"' << name << '"';
   }
 }
 

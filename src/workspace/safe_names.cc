@@ -1,5 +1,6 @@
 #include "workspace/safe_names.h"
 
+#include "run/file_names.h"
 #include "run/strings.h"
 
 namespace docbase {
@@ -14,7 +15,7 @@ bool is_ascii_alnum(unsigned char c) {
 
 std::string safe_name(std::string_view listed_name) {
   std::string name = trim(listed_name);
-  std::int64_t p = find(1, lower(name), ".txt");
+  const std::int64_t p = names::text_extension_position(name);
   if (p == 0) return name;
   std::string base = trim(left(name, p - 1));
   for (char& c : base) {
@@ -28,13 +29,6 @@ std::string safe_name(std::string_view listed_name) {
   std::string safe = base + mid(name, p);
   if (reserved) safe = "file_" + safe;
   return safe;
-}
-
-std::string source_page_path(std::string_view listed_name) {
-  std::string name = trim(listed_name);
-  std::int64_t p = find(1, lower(name), ".txt");
-  if (p == 0) return {};
-  return "htm_wrk\\" + left(name, p) + "htm";
 }
 
 }  // namespace docbase

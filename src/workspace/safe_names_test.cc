@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run/file_names.h"
+
 namespace docbase {
 namespace {
 
@@ -77,7 +79,7 @@ TEST(SourcePagePathTest, CutsTheTrimmedNameAtTheDotOfTxt) {
       {"x.txt.txt", "htm_wrk\\x.htm"},
       {"no extension", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(source_page_path(c.listed), c.safe) << c.listed;
+  for (const auto& c : cases) EXPECT_EQ(names::source_page(c.listed), c.safe) << c.listed;
 }
 
 }  // namespace

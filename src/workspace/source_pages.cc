@@ -10,6 +10,7 @@
 #include "run/prompts.h"
 #include "run/strings.h"
 #include "run/text_files.h"
+#include "workspace/input_folder.h"
 #include "workspace/safe_names.h"
 #include "workspace/workspace.h"
 
@@ -17,21 +18,25 @@ namespace docbase {
 
 namespace {
 
+const std::string kInputTexts = names::in_folder(names::kInputFolder, names::kTextFiles);
+const std::string kTextCopies = names::in_folder(names::kTextCopyFolder, names::kTextFiles);
+const std::string kSourcePages = names::in_folder(names::kSourcePageFolder, names::kPageFiles);
+
 bool names_text_file(std::string_view listed_name) {
-  return contains(lower(listed_name), ".txt");
+  return names::text_extension_position(listed_name) != 0;
 }
 
 // Renames every listed working copy whose safe name differs from its
 // trimmed name. A rename that fails (the safe name is taken) leaves the
 // copy as it is; the interpreter reports it on the console.
 void renaming_pass(RunContext& ctx) {
-  ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to(names::kTextCopyListing));
+  ctx.shell.dir_bare(kTextCopies, Redirect::to(names::kTextCopyListing));
   TextReader listing(ctx.fs, names::kTextCopyListing);
   while (!listing.at_end()) {
     std::string listed = listing.read_line();
     if (!names_text_file(listed)) continue;
     std::string safe = safe_name(listed);
-    if (safe != trim(listed)) ctx.shell.rename("txt_wrk\\" + listed, safe);
+    if (safe != trim(listed)) ctx.shell.rename(names::in_folder(names::kTextCopyFolder, listed), safe);
   }
 }
 
@@ -96,7 +101,7 @@ std::string printable(std::string_view name) {
   return out;
 }
 
-std::string left_out_reason(const LeftOutEntry& entry) {
+std::string left_out_reason(const LeftOutText& entry) {
   switch (entry.reason) {
     case LeftOutReason::windows_name:
       return "its name holds a byte below 32 or one of < > : \" / \\ | ? *";
@@ -113,14 +118,20 @@ std::string left_out_reason(const LeftOutEntry& entry) {
 // The texts of txt_in that no listing will show, one line each, so that no
 // document is lost without a word.
 void name_left_out_inputs(RunContext& ctx) {
-  std::vector<LeftOutEntry> left_out;
-  if (ctx.fs.list_left_out(kInputFolder, &left_out) != FsStatus::ok) return;
-  for (const auto& entry : left_out) {
-    if (!wildcard_match("*.txt", entry.name)) continue;
-    ctx.env.console.write_error(std::string(kInputFolder) + "\\" + printable(entry.name) +
+  for (const LeftOutText& entry : read_input_folder(ctx.fs).left_out) {
+    if (!wildcard_match(names::kTextFiles, entry.name)) continue;
+    ctx.env.console.write_error(names::in_folder(names::kInputFolder, printable(entry.name)) +
                                 " is left out: " + left_out_reason(entry) + "\n");
   }
 }
+
+// The commands that list or copy the texts of txt_in, which see only the
+// entries the run takes as texts.
+struct InputShell {
+  explicit InputShell(RunContext& ctx) : view(ctx.fs), shell(view, ctx.env.console) {}
+  InputFolderView view;
+  CommandInterpreter shell;
+};
 
 // The working copy whose text each source page holds, by the page's
 // lower-cased path.
@@ -134,15 +145,16 @@ void name_copy_losing_its_page(RunContext& ctx, PageOwners& owners, std::string_
                                const std::string& page) {
   const std::string key = lower(page);
   std::string lost, reason;
-  if (key == "htm_wrk\\f_promote.htm") {
+  if (key == names::in_folder(names::kSourcePageFolder, names::kAdvertisingPage)) {
     lost = trim(listed);
-    reason = "the advertising page takes its page name f_promote.htm";
+    reason = "the advertising page takes its page name " + names::kAdvertisingPage;
   } else if (const auto earlier = owners.find(key); earlier != owners.end()) {
     lost = earlier->second;
     reason = printable(trim(listed)) + " takes its page name " + page.substr(page.find('\\') + 1);
   }
   if (!lost.empty()) {
-    ctx.env.console.write_error("txt_wrk\\" + printable(lost) + " gets no page: " + reason + "\n");
+    ctx.env.console.write_error(names::in_folder(names::kTextCopyFolder, printable(lost)) +
+                                " gets no page: " + reason + "\n");
   }
   owners[key] = trim(listed);
 }
@@ -151,19 +163,19 @@ void name_copy_losing_its_page(RunContext& ctx, PageOwners& owners, std::string_
 
 void discover_input(RunContext& ctx) {
   require_usable_folder(ctx, names::kOutputFolder, FolderUse::write);
-  require_usable_folder(ctx, kInputFolder, FolderUse::read);
+  require_usable_folder(ctx, names::kInputFolder, FolderUse::read);
   // htm_out is emptied; unredirected, so a missing folder shows the
   // interpreter's message.
-  ctx.shell.dir("", Redirect::to("htm_out\\f_01.txt"));
-  ctx.shell.del("htm_out\\*.*");
+  ctx.shell.dir("", Redirect::to(names::emptying_listing(names::kOutputFolder)));
+  ctx.shell.del(names::in_folder(names::kOutputFolder, names::kAllFiles));
 
-  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to(names::kInputListing));
+  InputShell(ctx).shell.dir_bare(kInputTexts, Redirect::to(names::kInputListing));
   name_left_out_inputs(ctx);
   std::int64_t text_files = 0;
   TextReader listing(ctx.fs, names::kInputListing);
   while (!listing.at_end()) {
     // Small letters only: a folder of *.TXT names counts as empty.
-    if (contains(listing.read_line(), ".txt")) ++text_files;
+    if (contains(listing.read_line(), names::kTextExtension)) ++text_files;
   }
   listing.close();
   if (text_files == 0) {
@@ -177,7 +189,7 @@ void discover_input(RunContext& ctx) {
 
 void count_input_files(RunContext& ctx) {
   ctx.screen.line();
-  ctx.shell.dir_bare("txt_in\\*.txt", Redirect::to(names::kInputCopyListing));
+  InputShell(ctx).shell.dir_bare(kInputTexts, Redirect::to(names::kInputCopyListing));
   std::int64_t lines = 0;
   TextReader listing(ctx.fs, names::kInputCopyListing);
   while (!listing.at_end()) {
@@ -195,12 +207,13 @@ void count_input_files(RunContext& ctx) {
 }
 
 void convert_source_pages(RunContext& ctx) {
-  ctx.shell.copy("txt_in\\*.txt", "txt_wrk\\", Redirect::to(names::kNull));
+  InputShell(ctx).shell.copy(kInputTexts, names::in_folder(names::kTextCopyFolder, ""),
+                             Redirect::to(names::kNull));
   // The second pass retries the copies whose rename failed in the first.
   renaming_pass(ctx);
   renaming_pass(ctx);
 
-  ctx.shell.dir_bare("txt_wrk\\*.txt", Redirect::to(names::kTextCopyListing));
+  ctx.shell.dir_bare(kTextCopies, Redirect::to(names::kTextCopyListing));
   std::int64_t pages = 0;
   PageOwners owners;
   TextReader listing(ctx.fs, names::kTextCopyListing);
@@ -209,15 +222,15 @@ void convert_source_pages(RunContext& ctx) {
     if (!names_text_file(listed)) continue;
     // The page is named after the trimmed name; the copy is read under the
     // name it is listed with.
-    const std::string page = source_page_path(listed);
+    const std::string page = names::source_page(listed);
     name_copy_losing_its_page(ctx, owners, listed, page);
-    write_source_page(ctx, "txt_wrk\\" + listed, page);
+    write_source_page(ctx, names::in_folder(names::kTextCopyFolder, listed), page);
     if (++pages == ctx.file_count) break;
   }
   listing.close();
 
   ctx.screen.line("----- dir htm_wrk -----");
-  ctx.shell.dir_bare("htm_wrk\\*.htm", Redirect::console());
+  ctx.shell.dir_bare(kSourcePages, Redirect::console());
   ctx.screen.line();
   ctx.screen.rule(23);
   ctx.screen.line("number of files =" + integer_item(ctx.file_count));
@@ -228,8 +241,8 @@ void convert_source_pages(RunContext& ctx) {
 void hand_over_source_pages(RunContext& ctx) {
   ctx.screen.line();
   ctx.shell.md(names::kPageFolder, Redirect::to(names::kNull));
-  ctx.shell.del("htm_in\\*.*", Redirect::to(names::kNull));
-  ctx.shell.copy("htm_wrk\\*.htm", "htm_in\\", Redirect::to(names::kNull));
+  ctx.shell.del(names::in_folder(names::kPageFolder, names::kAllFiles), Redirect::to(names::kNull));
+  ctx.shell.copy(kSourcePages, names::in_folder(names::kPageFolder, ""), Redirect::to(names::kNull));
 }
 
 }  // namespace docbase

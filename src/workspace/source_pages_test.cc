@@ -18,7 +18,7 @@ using testing::exit_status_of;
 using testing::fixture;
 using testing::TestEnv;
 
-// Steps 9 to 12: count, working folders, conversion, hand-over.
+// From the count of the texts to the hand-over of the source pages.
 void convert(TestEnv& t) {
   count_input_files(t.ctx);
   prepare_work_folders(t.ctx);

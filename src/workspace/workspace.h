@@ -32,31 +32,28 @@ void require_usable_folder(RunContext& ctx, std::string_view folder, FolderUse u
 void delete_listed_files(RunContext& ctx, std::string_view listing_file,
                          std::string_view prefix);
 
-// True when name, lower-cased, is "page_", one or more digits and ".htm":
-// a numbered page, and nothing else that page_*.htm would match.
-bool is_numbered_page_name(std::string_view name);
-
-// Step 7: empties htm_out, lists txt_in, names on standard error every
+// Empties htm_out, lists txt_in, names on standard error every
 // input text the listing leaves out, stops when no ".txt" is listed.
 void discover_input(RunContext& ctx);
-// Step 8: htm_in removed, created and verified.
+// Removes htm_in, creates it again and verifies it.
 void reset_htm_in(RunContext& ctx);
-// Step 9: file_count from txt_file.list.
+// Settles file_count: the texts txt_in lists.
 void count_input_files(RunContext& ctx);
-// Step 10: txt_wrk and htm_wrk emptied or created; txt_wrk verified.
+// Empties or creates txt_wrk and htm_wrk; verifies txt_wrk.
 void prepare_work_folders(RunContext& ctx);
-// Step 11: copies, safe names, source pages, listing and confirmation.
+// The working copies under safe names, a source page for each, their
+// listing and the confirmation.
 void convert_source_pages(RunContext& ctx);
-// Step 12: htm_in emptied and filled with the source pages.
+// Empties htm_in and fills it with the source pages.
 void hand_over_source_pages(RunContext& ctx);
-// Step 14: leftovers of earlier runs removed, the temporary files of a
+// Removes the leftovers of earlier runs, the temporary files of a
 // killed run among them.
 void remove_leftovers(RunContext& ctx);
-// Step 16: htm_in and htm_out created, htm_out verified.
+// Creates htm_in and htm_out; verifies htm_out.
 void create_output_folders(RunContext& ctx);
-// Step 18: f_promote.htm written and copied into htm_in.
+// Writes the advertising page and copies it into htm_in.
 void write_advertising_page(RunContext& ctx);
-// Step 19: the page list and the numbered pages.
+// The page list and the numbered pages.
 void prepare_page_list(RunContext& ctx);
 
 }  // namespace docbase

@@ -85,6 +85,26 @@ std::string masked(const std::string& text, const std::string& dir) {
   return mask_listing_times(e2e::mask_date_time(mask_run_dir(text, dir)));
 }
 
+// The tool check's listing sorted as text: its lines begin with the time
+// their entries were made, so two runs on either side of a minute's turn
+// order them differently. Its lines are compared as a set.
+constexpr char kSortedListing[] = "check_02.txt";
+
+std::string lines_in_order(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(from, end - from));
+    from = end;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string joined;
+  for (const auto& line : lines) joined += line;
+  return joined;
+}
+
 // The two builds, staged once: padded with zero bytes to one size (the
 // full listings a run leaves show the program's size; the loader ignores
 // bytes past the program) and linked into each run directory.
@@ -139,6 +159,8 @@ Outcome run_collection(const RunDirectory& run, const std::string& staged, const
       outcome.entries[relative] = kFolder;
     } else if (relative == e2e::program_file_name()) {
       outcome.entries[relative] = kProgram;  // the two builds differ, of course
+    } else if (relative == kSortedListing) {
+      outcome.entries[relative] = lines_in_order(masked(run.read(relative), run.path()));
     } else {
       outcome.entries[relative] = masked(run.read(relative), run.path());
     }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/command_interpreter.h"
+#include "run/listing.h"
 #include "platform/posix_env.h"
 
 namespace docbase::testing {
@@ -412,36 +412,14 @@ FsStatus MemoryFileSystem::scan(std::string_view folder, std::vector<DirEntry>* 
   for (const auto& entry : r.node->children) names.push_back(entry.first);
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return listing_less(a, b); });
-  const bool input_folder = fold_ascii(r.relative) == kInputFolder;
-  std::unordered_map<std::string, std::string> first_by_fold;
   for (auto& name : names) {
     bool regular = true;
     DirEntry entry = describe(name, join(r.relative, name), &regular);
-    LeftOutEntry out;
-    bool kept = true;
-    if (input_folder && !regular) {
-      out.reason = LeftOutReason::not_regular;
-      kept = false;
-    } else if (!windows_name_allowed(name)) {
-      out.reason = LeftOutReason::windows_name;
-      kept = false;
-    } else if (input_folder && name.size() > kMaxInputNameBytes) {
-      out.reason = LeftOutReason::too_long;
-      kept = false;
-    } else if (input_folder) {
-      const auto [first, inserted] = first_by_fold.emplace(fold_ascii(name), name);
-      if (!inserted) {
-        out.reason = LeftOutReason::case_twin;
-        out.twin = first->second;
-        kept = false;
-      }
-    }
-    if (kept) {
+    entry.regular = regular;
+    if (windows_name_allowed(name)) {
       listed->push_back(std::move(entry));
     } else {
-      out.name = std::move(name);
-      out.is_dir = entry.is_dir;
-      left_out->push_back(std::move(out));
+      left_out->push_back(LeftOutEntry{std::move(name), entry.is_dir, regular});
     }
   }
   return FsStatus::ok;

@@ -8,7 +8,7 @@
 #include "reference/index/record_files.h"
 #include "run/strings.h"
 #include "run/text_files.h"
-#include "workspace/workspace.h"
+#include "run/file_names.h"
 
 namespace docbase::reference {
 
@@ -59,7 +59,7 @@ void extract_words(RunContext& ctx) {
     const std::string name = lower(listing.read_line());
     // Only the numbered pages: a source page that kept a name beginning
     // with page_ matches the listing's pattern too.
-    if (!contains(name, ".htm") || !is_numbered_page_name(name)) continue;
+    if (!names::is_numbered_page(name)) continue;
     extract_page(ctx, name, records, state);
   }
   listing.close();

@@ -1,8 +1,8 @@
-// Record files: quoted-field records written as lines and read back field
-// after field as one stream, across line ends, each field cut at the field
-// limit. The program keeps its lists in memory and reads no record file
-// back, so the reader lives here with the stages that use it. Also the
-// numbered working file names and the numbers read back from the fields.
+// Record files: quoted-field records (run/records.h) written as lines and
+// read back from a file field after field. The program keeps its lists in
+// memory and reads no record file back, so the file reader lives here with
+// the stages that use it. Also the numbered working file names and the
+// numbers read back from the fields.
 #pragma once
 
 #include <cstdint>
@@ -12,33 +12,31 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "run/records.h"
 #include "run/text_files.h"
 
 namespace docbase::reference {
 
-// Reads a record file field by field. The file is read whole when opened;
-// a missing file is at its end at once.
+// Reads a record file field by field, by the field rules of FieldReader.
+// The file is read whole when opened; a missing file is at its end at once.
 class RecordReader {
  public:
   RecordReader(FileSystem& fs, std::string_view path);
-  bool at_end() const { return pos_ >= text_.size(); }
-  // The next field, by the field rules: blanks and tabs before it skipped;
-  // a quoted field runs to its closing quote, a plain one to a comma; a line
-  // end ends either. A field longer than kFieldMax bytes is cut there and
-  // its rest starts the next field. Empty at the end of the file.
-  std::string read_field();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+  bool at_end() const { return fields_.at_end(); }
+  // The next field; empty at the end of the file.
+  std::string read_field() { return std::string(fields_.next()); }
   // n fields in a row.
   std::vector<std::string> read_record(std::size_t n);
   // Back to the start of the file.
-  void rewind() { pos_ = 0; }
+  void rewind() { fields_ = FieldReader(text_); }
 
  private:
   std::string text_;
-  std::size_t pos_ = 0;
+  FieldReader fields_;
 };
 
-// A record as a line: each field in double quotes, commas between.
-std::string record_line(std::initializer_list<std::string_view> fields);
 void write_record(TextWriter& out, std::initializer_list<std::string_view> fields);
 void write_record(TextWriter& out, const std::vector<std::string>& fields);
 

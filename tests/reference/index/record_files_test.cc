@@ -21,7 +21,9 @@ TEST(RecordFiles, WrittenRecordsReadBack) {
     write_record(out, std::vector<std::string>{"x,y", "  7"});
   }
   EXPECT_EQ(t.dir.read("r.txt"), "\"a b\",\"\",\"c\"\r\n\"x,y\",\"  7\"\r\n");
-  EXPECT_EQ(record_line({"", "q"}), "\"\",\"q\"");
+  std::string line;
+  append_record(line, {"", "q"});
+  EXPECT_EQ(line, "\"\",\"q\"\r\n");
   RecordReader in(*t.fs, "r.txt");
   EXPECT_EQ(in.read_record(3), (std::vector<std::string>{"a b", "", "c"}));
   EXPECT_EQ(in.read_record(2), (std::vector<std::string>{"x,y", "  7"}));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "run/listing.h"
 
 namespace docbase {
 
@@ -30,15 +31,6 @@ struct Redirect {
     return {{std::move(first), std::move(last)}, false};
   }
 };
-
-// True when name matches a wildcard pattern: "*" any run of bytes, "?" one
-// byte, ASCII case ignored; "*.*" matches every name, "*." names without a dot.
-bool wildcard_match(std::string_view pattern, std::string_view name);
-
-// The listing order of dir: byte order after folding ASCII letters to lower
-// case; equal folded names in raw byte order. The sort command collates lines
-// the same way.
-bool listing_less(std::string_view a, std::string_view b);
 
 class CommandInterpreter {
  public:
@@ -71,9 +63,11 @@ class CommandInterpreter {
   // rename "path" "new name"
   void rename(std::string_view path, std::string_view new_name,
               const Redirect& out = Redirect::console());
-  // sort input /o output
+  // sort input /o output: the lines in listing order, held in memory up to
+  // kSortMemory bytes and beyond it in temporary files.
   void sort(std::string_view input, std::string_view output,
             const Redirect& out = Redirect::console());
+  static constexpr std::size_t kSortMemory = std::size_t{64} << 10;
   // find /i "text" file
   void find_ignore_case(std::string_view text, std::string_view file, const Redirect& out);
   // findstr [/i] "text" file
@@ -83,6 +77,15 @@ class CommandInterpreter {
   void for_each_del(std::string_view pattern, const Redirect& out);
 
  private:
+  class Sink;
+  // The files of copy: *copied counts those copied.
+  void copy_files(std::string_view source, std::string_view target, int* copied);
+  // Runs a command with its output going where out says: every
+  // redirection file is made first, and the command does not run when one
+  // cannot be.
+  template <typename Command>
+  void redirected(const Redirect& out, Command&& command);
+
   FileSystem& fs_;
   Console& console_;
 };

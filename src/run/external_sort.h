@@ -1,17 +1,15 @@
-// Sorting and spooling fixed-size records within a memory budget.
+// Sorting and spooling records within a memory budget.
 //
 // Records are held in memory up to the budget; above it they go to
-// temporary files (run/spill_files.h).
-//
-// Records must be trivially copyable: they travel through the files as
-// their bytes.
+// temporary files (run/spill_files.h). A record travels through the files
+// by its SpillCodec: fixed-size records as their bytes, lines as their
+// length and bytes.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <queue>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +19,38 @@
 #include "run/spill_files.h"
 
 namespace docbase {
+
+// A fixed-size record: trivially copyable, it travels as its bytes.
+template <typename Record>
+struct SpillCodec {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  static std::size_t held_bytes(const Record&) { return sizeof(Record); }
+  static void write_all(SpillWriter& out, const std::vector<Record>& records) {
+    out.write(records.data(), records.size() * sizeof(Record));
+  }
+  static void write(SpillWriter& out, const Record& r) { out.write(&r, sizeof(Record)); }
+  static bool read(SpillReader& in, Record& r) { return in.read(&r, sizeof(Record)); }
+};
+
+// A line: its length, then its bytes.
+template <>
+struct SpillCodec<std::string> {
+  static std::size_t held_bytes(const std::string& line) { return sizeof(std::string) + line.size(); }
+  static void write_all(SpillWriter& out, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) write(out, line);
+  }
+  static void write(SpillWriter& out, const std::string& line) {
+    const std::uint64_t size = line.size();
+    out.write(&size, sizeof size);
+    out.write(line.data(), line.size());
+  }
+  static bool read(SpillReader& in, std::string& line) {
+    std::uint64_t size = 0;
+    if (!in.read(&size, sizeof size)) return false;
+    line.resize(size);
+    return in.read(line.data(), line.size());
+  }
+};
 
 // Makes room for one more record, never beyond limit records (doubling
 // would overshoot the budget).
@@ -115,7 +145,7 @@ enum class Ties { keep_arrival_order, none };
 
 template <typename Record, typename Less, Ties ties = Ties::keep_arrival_order>
 class ExternalSorter : public RecordStream<Record> {
-  static_assert(std::is_trivially_copyable_v<Record>);
+  using Codec = SpillCodec<Record>;
 
  public:
   static constexpr std::size_t kFanIn = 32;
@@ -123,6 +153,7 @@ class ExternalSorter : public RecordStream<Record> {
   ExternalSorter(SpillFiles& files, std::size_t budget_bytes, Less less = Less())
       : files_(files),
         less_(std::move(less)),
+        budget_(budget_bytes),
         limit_(std::max<std::size_t>(1, budget_bytes / sizeof(Record))) {}
   ~ExternalSorter() override {
     merge_.reset();
@@ -131,10 +162,12 @@ class ExternalSorter : public RecordStream<Record> {
   ExternalSorter(const ExternalSorter&) = delete;
   ExternalSorter& operator=(const ExternalSorter&) = delete;
 
-  void add(const Record& r) {
-    if (memory_.size() >= limit_) spill();
+  void add(Record r) {
+    const std::size_t bytes = Codec::held_bytes(r);
+    if (!memory_.empty() && held_ + bytes > budget_) spill();
     grow_within(memory_, limit_);
-    memory_.push_back(r);
+    memory_.push_back(std::move(r));
+    held_ += bytes;
   }
 
   // Ends the adding and starts the merge; no records may be added after it.
@@ -157,7 +190,7 @@ class ExternalSorter : public RecordStream<Record> {
   bool next(Record& out) override {
     if (merge_) return merge_->next(out);
     if (at_ >= memory_.size()) return false;
-    out = memory_[at_++];
+    out = std::move(memory_[at_++]);
     return true;
   }
 
@@ -173,7 +206,7 @@ class ExternalSorter : public RecordStream<Record> {
         readers_.push_back(std::make_unique<SpillReader>(fs, run, kSpillBlock));
       }
       for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (readers_[i]->read(&heads_[i], sizeof(Record))) heap_.push_back(i);
+        if (Codec::read(*readers_[i], heads_[i])) heap_.push_back(i);
       }
       std::make_heap(heap_.begin(), heap_.end(), later());
     }
@@ -182,8 +215,8 @@ class ExternalSorter : public RecordStream<Record> {
       if (heap_.empty()) return false;
       std::pop_heap(heap_.begin(), heap_.end(), later());
       const std::size_t i = heap_.back();
-      out = heads_[i];
-      if (readers_[i]->read(&heads_[i], sizeof(Record))) {
+      out = std::move(heads_[i]);
+      if (Codec::read(*readers_[i], heads_[i])) {
         std::push_heap(heap_.begin(), heap_.end(), later());
       } else {
         heap_.pop_back();
@@ -219,10 +252,11 @@ class ExternalSorter : public RecordStream<Record> {
     sort_memory();
     const std::string name = files_.create();
     SpillWriter writer(files_.fs(), name, kSpillBlock);
-    writer.write(memory_.data(), memory_.size() * sizeof(Record));
+    Codec::write_all(writer, memory_);
     writer.close();
     runs_.push_back({name, 0});
     memory_.clear();
+    held_ = 0;
     // The sizes fall from the first run to the last, so the last kFanIn
     // runs are of one size when they are of the last one's.
     while (runs_.size() >= kFanIn && runs_[runs_.size() - kFanIn].size == runs_.back().size) {
@@ -240,7 +274,7 @@ class ExternalSorter : public RecordStream<Record> {
       Merge merge(files_.fs(), names, less_);
       SpillWriter writer(files_.fs(), merged.name, kSpillBlock);
       Record r;
-      while (merge.next(r)) writer.write(&r, sizeof(Record));
+      while (merge.next(r)) Codec::write(writer, r);
       writer.close();
     }
     for (const std::string& name : names) files_.release(name);
@@ -256,8 +290,10 @@ class ExternalSorter : public RecordStream<Record> {
 
   SpillFiles& files_;
   Less less_;
-  std::size_t limit_;
+  std::size_t budget_;
+  std::size_t limit_;  // records held at most
   std::vector<Record> memory_;
+  std::size_t held_ = 0;  // bytes the held records take
   std::size_t at_ = 0;
   std::vector<Run> runs_;  // in order of arrival
   std::unique_ptr<Merge> merge_;

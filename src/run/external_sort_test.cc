@@ -1,9 +1,11 @@
-#include "index/external_sort.h"
+#include "run/external_sort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/test_env.h"
@@ -67,7 +69,7 @@ TEST(ExternalSorter, GivesTheStableSortAtEveryBudget) {
       }
       // Every temporary file is gone once the sorter is.
       EXPECT_EQ(files.live_count(), 0u);
-      EXPECT_FALSE(env.dir.exists("docbase_sort_1.txt"));
+      EXPECT_EQ(env.dir.names(), std::vector<std::string>{});
     }
   }
 }
@@ -135,6 +137,36 @@ TEST(Spool, GivesBackTheRecordsInOrderWhetherSpilledOrNot) {
   }
 }
 
+// Lines of any length travel through the runs whole: empty ones, long
+// ones, and bytes of every value.
+TEST(ExternalSorter, SortsLinesAtEveryBudget) {
+  std::mt19937 draw(11);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line(draw() % 7 == 0 ? draw() % 5000 : draw() % 12, '\0');
+    for (char& c : line) c = static_cast<char>(draw() % 256);
+    lines.push_back(line);
+  }
+  std::vector<std::string> expected = lines;
+  std::sort(expected.begin(), expected.end());
+  for (std::size_t budget : {std::size_t{1}, std::size_t{4096}, std::size_t{1} << 16,
+                             std::size_t{1} << 24}) {
+    TestEnv env;
+    SpillFiles files(*env.fs);
+    std::vector<std::string> got;
+    {
+      ExternalSorter<std::string, std::less<>, Ties::none> sorter(files, budget);
+      for (const std::string& line : lines) sorter.add(line);
+      sorter.finish();
+      EXPECT_EQ(sorter.run_count() > 0, budget < (std::size_t{1} << 24)) << budget;
+      std::string line;
+      while (sorter.next(line)) got.push_back(line);
+    }
+    EXPECT_TRUE(got == expected) << "budget " << budget;
+    EXPECT_EQ(files.live_count(), 0u);
+  }
+}
+
 // Files a stage still held when it was left half-way go with the run.
 TEST(SpillFiles, RemovesWhatIsLeftWhenItDies) {
   TestEnv env;
@@ -144,10 +176,26 @@ TEST(SpillFiles, RemovesWhatIsLeftWhenItDies) {
     SpillWriter writer(*env.fs, name, kSpillBlock);
     writer.write("abc", 3);
     writer.close();
-    EXPECT_EQ(name, "docbase_sort_1.txt");
+    EXPECT_EQ(name, "docbase_1:tmp");
     EXPECT_TRUE(env.dir.exists(name));
+    // No listing shows it.
+    std::vector<DirEntry> listed;
+    ASSERT_EQ(env.fs->list("", &listed), FsStatus::ok);
+    EXPECT_TRUE(listed.empty());
   }
-  EXPECT_FALSE(env.dir.exists("docbase_sort_1.txt"));
+  EXPECT_FALSE(env.dir.exists("docbase_1:tmp"));
+}
+
+// A name whose file is there, another owner's, is passed over.
+TEST(SpillFiles, PassesOverTheNamesOfFilesThatAreThere) {
+  TestEnv env;
+  env.dir.write("docbase_1:tmp", "another owner's");
+  {
+    SpillFiles files(*env.fs);
+    EXPECT_EQ(files.create(), "docbase_2:tmp");
+    EXPECT_EQ(files.create(), "docbase_3:tmp");
+  }
+  EXPECT_EQ(env.dir.read("docbase_1:tmp"), "another owner's");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/command_interpreter.h"
+#include "run/command_interpreter.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,0 +1,54 @@
+#include "app/entry.h"
+
+#include <system_error>
+
+#include "platform/posix_env.h"
+#include "run/budget_setting.h"
+
+namespace docbase {
+
+int run_from_main(int argc, char** argv, std::size_t budget_floor, RunInDirectory run) {
+  // Before anything is opened: a file of the run must never take the place
+  // of a closed standard descriptor.
+  open_closed_standard_descriptors();
+  const std::string invoked_path = argc > 0 && argv[0] ? argv[0] : "";
+  auto console = make_posix_console();
+  int status = 1;
+  try {
+    BuildSettings settings = default_build_settings();
+    constexpr const char* kBudgetVariable = "DOCBASE_MEMORY_BUDGET";
+    const std::string budget = environment_value(kBudgetVariable);
+    if (!budget.empty()) {
+      const auto bytes = parse_memory_budget(budget, budget_floor);
+      if (!bytes) {
+        console->write_error(memory_budget_refusal(kBudgetVariable, budget, budget_floor) + "\n");
+        return 1;
+      }
+      settings.memory_budget = *bytes;
+    }
+    const std::string root = current_directory();
+    // One run per directory, taken before anything is written.
+    const FolderLock lock(root);
+    if (lock.outcome() != FolderLock::Outcome::taken) {
+      console->write_error(lock.outcome() == FolderLock::Outcome::busy
+                               ? std::string("another run is using this directory\n")
+                               : "cannot use the working directory: " + lock.reason() + "\n");
+      return 1;
+    }
+    auto fs = make_posix_file_system(root);
+    auto clock = make_posix_clock();
+    Env env{*fs, *console, *clock};
+    status = run(env, settings, invoked_path);
+  } catch (const std::system_error& error) {
+    console->write_error(std::string("cannot use the working directory: ") +
+                         error.code().message() + "\n");
+    status = 1;
+  } catch (...) {
+    console->write_error("internal failure\n");
+    status = 1;
+  }
+  console.reset();  // restores the keyboard mode
+  return status;
+}
+
+}  // namespace docbase
