@@ -215,9 +215,9 @@ TEST(FrontDoor, AFailingBuildLeavesThePreviousOutputIntact) {
 }
 
 // SIGKILL at points spread over the build, found by its progress lines:
-// the output is the old base or, when the kill came after the publication,
-// the new one; the next build removes what the killed one left and
-// succeeds.
+// the output is the old base whole or, when the kill came after the
+// publication, the new one; the next build removes what the killed one
+// left and succeeds.
 TEST(FrontDoor, AKilledBuildLeavesTheOutputAsItWasAndTheNextBuildSucceeds) {
   using std::chrono::milliseconds;
   const auto new_base = classic_base(grown_texts(), "");
@@ -241,7 +241,10 @@ TEST(FrontDoor, AKilledBuildLeavesTheOutputAsItWasAndTheNextBuildSucceeds) {
     const RunResult r = docbase(root.path(), args, &point);
     if (r.exit_status == 128 + SIGKILL) {
       ++killed;
-      EXPECT_TRUE(tree(root.path() + "/site") == old_base);
+      // The old base, or the new one whole when the kill came after the
+      // rename.
+      const auto site = tree(root.path() + "/site");
+      EXPECT_TRUE(site == old_base || masked_tree(root.path() + "/site") == new_base);
     } else {
       EXPECT_EQ(r.exit_status, 0) << run_summary(r);
       expect_same_base(new_base, masked_tree(root.path() + "/site"));
