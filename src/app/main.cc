@@ -5,6 +5,7 @@
 #include "app/run_sequence.h"
 #include "platform/posix_env.h"
 #include "run/budget_setting.h"
+#include "run/jobs_setting.h"
 
 // A test build of the program lowers the floor, so that a small collection
 // can make the word index spill.
@@ -33,6 +34,18 @@ int main(int argc, char** argv) {
         return 1;
       }
       settings.memory_budget = *bytes;
+    }
+    // DOCBASE_JOBS sets the number of threads; unset, one per core.
+    constexpr const char* kJobsVariable = "DOCBASE_JOBS";
+    const std::string jobs = environment_value(kJobsVariable);
+    settings.jobs = default_jobs();
+    if (!jobs.empty()) {
+      const auto count = parse_jobs(jobs);
+      if (!count) {
+        console->write_error(jobs_refusal(kJobsVariable, jobs) + "\n");
+        return 1;
+      }
+      settings.jobs = *count;
     }
     const std::string root = current_directory();
     // One run per directory, taken before anything is written.

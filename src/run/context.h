@@ -22,6 +22,9 @@ struct BuildSettings {
   // Memory the word index and the pages may hold; above it they spill to
   // temporary files.
   std::size_t memory_budget = std::size_t{256} << 20;
+  // Threads that share the run's independent work; 1 runs everything on
+  // the calling thread. The budget covers them all together.
+  std::size_t jobs = 1;
   // The most bytes of a page line handled at once, and the longest line
   // kept in memory between two passes over it (run/line_pieces.h). Tests
   // make them small, so that every line goes in many pieces.
@@ -42,6 +45,7 @@ struct RunContext {
         info_address(settings.info_address),
         search_engine_url(settings.search_engine_url),
         memory_budget(settings.memory_budget),
+        jobs(settings.jobs),
         line_piece(settings.line_piece),
         kept_line(settings.kept_line) {}
 
@@ -59,6 +63,7 @@ struct RunContext {
   // run writes to disk from the start.
   HeldFileSystem* held_files = nullptr;
   std::size_t memory_budget;  // bytes
+  std::size_t jobs;
   std::size_t line_piece;
   std::size_t kept_line;
 
