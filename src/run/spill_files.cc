@@ -11,15 +11,22 @@ SpillFiles::~SpillFiles() {
 }
 
 std::string SpillFiles::create() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   live_.push_back("docbase_sort_" + std::to_string(next_++) + ".txt");
   return live_.back();
 }
 
 void SpillFiles::release(const std::string& name) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   const auto found = std::find(live_.begin(), live_.end(), name);
   if (found == live_.end()) return;
   fs_.remove_file(name);
   live_.erase(found);
+}
+
+std::size_t SpillFiles::live_count() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return live_.size();
 }
 
 SpillReader::SpillReader(FileSystem& fs, const std::string& name, std::size_t buffer_bytes)

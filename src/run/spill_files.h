@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ namespace docbase {
 // Hands out temporary file names and removes the files when they are
 // released or the object dies (a run that stops by an exception too). One
 // object serves a stage at a time: two alive at once would hand out the
-// same names.
+// same names. The threads of a stage may share it.
 class SpillFiles {
  public:
   explicit SpillFiles(FileSystem& fs) : fs_(fs) {}
@@ -31,10 +32,11 @@ class SpillFiles {
   // A fresh name, remembered for removal.
   std::string create();
   void release(const std::string& name);
-  std::size_t live_count() const { return live_.size(); }
+  std::size_t live_count() const;
 
  private:
   FileSystem& fs_;
+  mutable std::mutex mutex_;
   std::uint64_t next_ = 1;
   std::vector<std::string> live_;
 };
