@@ -311,8 +311,8 @@ struct IndexBuild {
 };
 
 // Words compare with ASCII letters folded; every table gets its rank in
-// quoted-field order.
-void rank_texts(IndexBuild& b, Extraction& extraction) {
+// quoted-field order, the three tables side by side.
+void rank_texts(IndexBuild& b, Extraction& extraction, WorkPool& pool) {
   WordIndex& index = b.index;
   index.pages = std::move(extraction.pages);
   index.spellings = std::move(extraction.spellings.texts);
@@ -321,12 +321,18 @@ void rank_texts(IndexBuild& b, Extraction& extraction) {
   b.any_long = extraction.any_long;
   TextTable folded;
   index.spelling_word.resize(index.spellings.size());
-  for (std::size_t s = 0; s < index.spellings.size(); ++s) {
-    index.spelling_word[s] = folded.add(lower(index.spellings[s])).first;
-  }
-  index.page_rank = quoted_ranks(index.pages);
-  b.spelling_rank = quoted_ranks(index.spellings);
-  b.word_rank = quoted_ranks(folded.texts);
+  pool.run(3, [&](std::size_t table) {
+    if (table == 0) {
+      index.page_rank = quoted_ranks(index.pages);
+    } else if (table == 1) {
+      b.spelling_rank = quoted_ranks(index.spellings);
+    } else {
+      for (std::size_t s = 0; s < index.spellings.size(); ++s) {
+        index.spelling_word[s] = folded.add(lower(index.spellings[s])).first;
+      }
+      b.word_rank = quoted_ranks(folded.texts);
+    }
+  });
   b.page_by_rank = by_rank(index.page_rank);
   b.spelling_by_rank = by_rank(b.spelling_rank);
   index.words.resize(folded.texts.size());
@@ -646,7 +652,7 @@ WordIndex build_word_index(RunContext& ctx) {
     Extraction extraction(*files, budget / 8);
     extract_pages(ctx, extraction, *files, budget / 8, pool);
     ctx.screen.line("processed 10%");
-    rank_texts(b, extraction);
+    rank_texts(b, extraction, pool);
     spelling_count = std::move(extraction.spelling_count);
     number_words(b);
     find_general_words(b, spelling_count);
