@@ -249,15 +249,29 @@ void extract_pages(RunContext& ctx, Extraction& out, SpillFiles& files, std::siz
       out.pages.push_back(std::move(name));
     }
   }
-  // The pages of a wave share the budget.
+  // Pages are scanned a wave at a time while the wave before is joined to
+  // the run's words; the pages of both waves share the budget.
   const std::size_t wave = ctx.jobs == 1 ? 1 : 4 * ctx.jobs;
-  const std::size_t share = budget / wave;
+  const std::size_t share = budget / (2 * wave);
   bool in_tag = false;
+  std::vector<std::unique_ptr<PageWords>> scanned;
+  const auto join_scanned = [&out, &scanned] {
+    for (auto& words : scanned) {
+      merge_page(out, *words);
+      words.reset();
+    }
+    scanned.clear();
+  };
   for (std::size_t first = 0; first < out.pages.size(); first += wave) {
     const std::size_t count = std::min(wave, out.pages.size() - first);
-    auto words = pool.map<std::unique_ptr<PageWords>>(count, [&](std::size_t i) {
-      const auto page = static_cast<std::uint32_t>(first + i);
-      return extract_page(ctx, page, out.pages[page], i == 0 && in_tag, files, share);
+    std::vector<std::unique_ptr<PageWords>> words(count);
+    pool.run(count + 1, [&](std::size_t i) {
+      if (i == 0) {
+        join_scanned();
+        return;
+      }
+      const auto page = static_cast<std::uint32_t>(first + i - 1);
+      words[i - 1] = extract_page(ctx, page, out.pages[page], i == 1 && in_tag, files, share);
     });
     for (std::size_t i = 0; i < count; ++i) {
       if (words[i]->starts_in_tag != in_tag) {
@@ -266,10 +280,10 @@ void extract_pages(RunContext& ctx, Extraction& out, SpillFiles& files, std::siz
         words[i] = extract_page(ctx, page, out.pages[page], in_tag, files, share);
       }
       in_tag = words[i]->ends_in_tag;
-      merge_page(out, *words[i]);
-      words[i].reset();
     }
+    scanned = std::move(words);
   }
+  join_scanned();
   out.found.rewind();
 }
 
