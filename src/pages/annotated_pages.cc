@@ -67,6 +67,8 @@ struct Annotator {
   // Set when the caller puts the annotated pages in place itself, in page
   // order, after threads wrote them side by side.
   bool placing_deferred = false;
+  // The budget of the sort that orders a line's wide columns.
+  std::size_t wide_share = ctx.memory_budget / 16;
 
   bool page_open = false;
   std::string current_page;
@@ -275,7 +277,6 @@ namespace {
 // with the given navigation block.
 void annotate_occurrences(Annotator& annotator, RecordStream<Occurrence>& occurrences,
                           NavigationVariant last) {
-  RunContext& ctx = annotator.ctx;
   const WordIndex& index = annotator.index;
   // The words of one page line are wrapped in the order of their columns,
   // so that the text between words is written once. Columns past 999999
@@ -302,7 +303,7 @@ void annotate_occurrences(Annotator& annotator, RecordStream<Occurrence>& occurr
     }
     if (wide == nullptr) {
       wide = std::make_unique<ExternalSorter<Occurrence, ByColumn, Ties::none>>(
-          *index.spill_files, ctx.memory_budget / 16);
+          *index.spill_files, annotator.wide_share);
     }
     wide->add(o);
   }
@@ -387,6 +388,7 @@ void annotate_pages_side_by_side(RunContext& ctx, const WordIndex& index, std::i
         PageOccurrences& page = *pending[i - 1];
         Annotator annotator(ctx, index, g, page_list);
         annotator.placing_deferred = true;
+        annotator.wide_share = ctx.memory_budget / 16 / wave;
         annotate_occurrences(annotator, *page.occurrences, page.last);
         page.occurrences.reset();
         page.annotated = true;
