@@ -11,8 +11,8 @@
 #include "index/occurrence_files.h"
 #include "index/word_scan.h"
 #include "run/strings.h"
-#include "run/work_pool.h"
 #include "run/text_files.h"
+#include "run/work_pool.h"
 #include "workspace/workspace.h"
 
 namespace docbase {
