@@ -4,6 +4,7 @@
 
 #include "platform/posix_env.h"
 #include "run/budget_setting.h"
+#include "run/jobs_setting.h"
 
 namespace docbase {
 
@@ -25,6 +26,18 @@ int run_from_main(int argc, char** argv, std::size_t budget_floor, RunInDirector
         return 1;
       }
       settings.memory_budget = *bytes;
+    }
+    // DOCBASE_JOBS sets the number of threads; unset, one per core.
+    constexpr const char* kJobsVariable = "DOCBASE_JOBS";
+    const std::string jobs = environment_value(kJobsVariable);
+    settings.jobs = default_jobs();
+    if (!jobs.empty()) {
+      const auto count = parse_jobs(jobs);
+      if (!count) {
+        console->write_error(jobs_refusal(kJobsVariable, jobs) + "\n");
+        return 1;
+      }
+      settings.jobs = *count;
     }
     const std::string root = current_directory();
     // One run per directory, taken before anything is written.

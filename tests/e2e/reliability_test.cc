@@ -560,6 +560,33 @@ TEST(HostileStart, AMemoryBudgetSettingThatCannotServeStopsTheRun) {
   }
 }
 
+// DOCBASE_JOBS: a thread count the run cannot take stops it the same way;
+// the counts it takes give the base of a clean run.
+TEST(HostileStart, AJobsSettingThatCannotServeStopsTheRun) {
+  struct JobsVariable {
+    explicit JobsVariable(const char* value) { ::setenv("DOCBASE_JOBS", value, 1); }
+    ~JobsVariable() { ::unsetenv("DOCBASE_JOBS"); }
+  };
+  RunDirectory run(true);
+  install(run, sample_texts());
+  const auto before = tree(run.path());
+  for (const char* value : {"0", "-1", "abc", "2.5", "257", " 2", "+2", "1e2"}) {
+    SCOPED_TRACE(value);
+    const JobsVariable jobs(value);
+    const RunResult r = run.run(kDestination);
+    EXPECT_EQ(r.exit_status, 1) << run_summary(r);
+    EXPECT_EQ(r.err, "DOCBASE_JOBS=" + std::string(value) +
+                         ": give a whole number of threads from 1 to 256\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tree(run.path()), before);
+  }
+  for (const char* value : {"1", "3", "256"}) {
+    SCOPED_TRACE(value);
+    const JobsVariable jobs(value);
+    expect_recovery(run, tree(fs::path(run.path()) / "txt_in"));
+  }
+}
+
 // A run directory whose path is just under the system's limit for a path,
 // or over it: every file operation goes relative to a folder, so the run
 // works as anywhere else.
