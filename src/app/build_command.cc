@@ -7,6 +7,7 @@
 #include "app/build_command_run.h"
 #include "platform/host_folders.h"
 #include "run/budget_setting.h"
+#include "run/jobs_setting.h"
 #include "run/dialogue.h"
 
 #ifndef DOCBASE_VERSION
@@ -18,24 +19,13 @@ namespace docbase {
 namespace {
 
 constexpr const char* kBudgetVariable = "DOCBASE_MEMORY_BUDGET";
-constexpr unsigned kMostJobs = 1024;
+constexpr const char* kJobsVariable = "DOCBASE_JOBS";
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return fold(x) == fold(y);
   });
-}
-
-std::optional<unsigned> parse_jobs(std::string_view text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  unsigned n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (n < 1 || n > kMostJobs) return std::nullopt;
-  return n;
 }
 
 // A path without the slashes at its end ("/" stays).
@@ -196,8 +186,9 @@ std::string help_text(const BuildSettings& settings) {
          "                           it the build spills to temporary files\n"
          "                           (default: $" + kBudgetVariable + " if set, else " +
          budget + ")\n"
-         "  -j, --jobs N             threads the build may use, 1 or more\n"
-         "                           (default: one per core)\n"
+         "  -j, --jobs N             threads the build may use, 1 to " + std::to_string(kMostJobs) + "\n"
+         "                           (default: $" + kJobsVariable + " if set, else one\n"
+         "                           per core)\n"
          "  -q, --quiet              print no progress on standard error\n"
          "  -f, --force              replace an OUTPUT_DIR that holds something other\n"
          "                           than a document base\n"
@@ -470,7 +461,7 @@ int run_build_command(const BuildOptions& options, const BuildSettings& settings
     job.settings = settings;
     if (options.memory_budget) job.settings.memory_budget = *options.memory_budget;
     job.destination_address = options.site;
-    if (options.jobs > 0) job.settings.jobs = static_cast<int>(options.jobs);
+    if (options.jobs > 0) job.settings.jobs = options.jobs;
     ProgressLine report(console, style, seconds);
     outcome = run_build_job(job, report);
     report.finish();

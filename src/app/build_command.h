@@ -24,7 +24,7 @@ struct BuildOptions {
   std::string output;
   std::string site;                          // destination address; empty: none
   std::optional<std::size_t> memory_budget;  // bytes
-  unsigned jobs = 0;                         // threads; 0: not given, one per core
+  std::size_t jobs = 0;                       // threads; 0: not given, one per core
   bool quiet = false;
   bool force = false;
 };

@@ -5,6 +5,7 @@
 // the page list makes them and as their annotated copies replace them.
 #include "app/build_command_run.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class JobConsole : public Console {
   // The screens are not shown; the lines since the last rule are kept, as
   // the message of a stop.
   void write(std::string_view bytes) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     for (char c : bytes) {
       if (c != '\n') {
         line_ += c;
@@ -42,6 +44,7 @@ class JobConsole : public Console {
   // texts named where the user keeps them; the interpreter's notes on the
   // working folders (a folder made twice, nothing to delete) are dropped.
   void write_error(std::string_view bytes) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     error_ += bytes;
     for (std::size_t end; (end = error_.find('\n')) != std::string::npos;) {
       std::string line = error_.substr(0, end + 1);
@@ -63,7 +66,10 @@ class JobConsole : public Console {
       if (pass) report_.error_line(line);
     }
   }
-  void clear() override { screen_.clear(); }
+  void clear() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    screen_.clear();
+  }
   int width() override { return 80; }
   // Without the dialogue no prompt asks; a poll ends at once.
   KeyPoll poll_key() override { return KeyPoll{KeyPoll::end_of_input, {}}; }
@@ -72,10 +78,12 @@ class JobConsole : public Console {
   bool input_is_terminal() override { return false; }
 
   void percent(int percent) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     percent_ = percent;
     report_.progress(percent_, done_, total_);
   }
   void pages(std::int64_t done, std::int64_t total) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     done_ = done;
     total_ = total;
     if (percent_ > 0) report_.progress(percent_, done_, total_);
@@ -95,6 +103,8 @@ class JobConsole : public Console {
  private:
   static constexpr std::string_view kTextFolder = "txt_in\\";
 
+  // The run's threads may write and report at once.
+  std::mutex mutex_;
   BuildReport& report_;
   std::string work_texts_, shown_texts_;
   std::string line_, error_;
@@ -126,6 +136,7 @@ class PageCounter : public FileSystemWrapper {
  private:
   void count(std::string_view from, std::string_view to) {
     if (!names::is_numbered_page(to)) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (from == names::annotated_copy(names::page_stem(to))) {
       ++done_;
     } else {
@@ -135,6 +146,7 @@ class PageCounter : public FileSystemWrapper {
   }
 
   JobConsole& console_;
+  std::mutex mutex_;  // pages may be put in place on any thread
   std::int64_t done_ = 0, total_ = 0;
 };
 

@@ -106,10 +106,10 @@ TEST(CommandLine, WhatIsWrongIsSaidInOneLine) {
       {"build texts -o site --site", "option --site needs an address"},
       {"build texts -o site --quiet=yes", "option --quiet takes no value"},
       {"build texts -o site --help=me", "option --help takes no value"},
-      {"build texts -o site -j 0", "option -j takes a whole number from 1 to 1024, not '0'"},
-      {"build texts -o site -j two", "option -j takes a whole number from 1 to 1024, not 'two'"},
-      {"build texts -o site --jobs=-1", "option --jobs takes a whole number from 1 to 1024, not '-1'"},
-      {"build texts -o site -j 2000", "option -j takes a whole number from 1 to 1024, not '2000'"},
+      {"build texts -o site -j 0", "option -j takes a whole number from 1 to 256, not '0'"},
+      {"build texts -o site -j two", "option -j takes a whole number from 1 to 256, not 'two'"},
+      {"build texts -o site --jobs=-1", "option --jobs takes a whole number from 1 to 256, not '-1'"},
+      {"build texts -o site -j 2000", "option -j takes a whole number from 1 to 256, not '2000'"},
       {"build texts -o site -j", "option -j needs a number"},
       {"build texts -o site --memory-budget 3",
        "--memory-budget=3: give a whole number of MiB, or a whole number followed by K, M or G, "
@@ -131,7 +131,7 @@ TEST(CommandLine, HelpNamesEveryOptionWithItsDefaultAndTheExitStatuses) {
   EXPECT_TRUE(help.starts_with(usage_text()));
   for (const char* part :
        {"-o, --output OUTPUT_DIR", "--site ADDRESS", "(default: none)", "--memory-budget SIZE",
-        "$DOCBASE_MEMORY_BUDGET if set, else 96M", "-j, --jobs N", "-q, --quiet", "-f, --force",
+        "$DOCBASE_MEMORY_BUDGET if set, else 96M", "-j, --jobs N", "$DOCBASE_JOBS if set", "-q, --quiet", "-f, --force",
         "-h, --help", "--version", "Examples:\n  docbase build notes -o site\n",
         "  0  the document base was built\n", "  1  the build was refused or failed",
         "  2  the command line was wrong\n", "www.example.com.exe"}) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/build_command.h"
+#include "app/entry.h"
 #include "platform/host_folders.h"
 #include "platform/posix_env.h"
 #include "run/budget_setting.h"
@@ -34,19 +35,11 @@ int main(int argc, char** argv) {
       case Command::build:
         break;
     }
-    // The budget variable serves as for the classic program, below the
-    // command line's own option.
-    constexpr const char* kBudgetVariable = "DOCBASE_MEMORY_BUDGET";
-    const std::string budget = environment_value(kBudgetVariable);
-    if (!command.options.memory_budget && !budget.empty()) {
-      const auto bytes = parse_memory_budget(budget, kMemoryBudgetFloor);
-      if (!bytes) {
-        console->write_error("docbase: " +
-                             memory_budget_refusal(kBudgetVariable, budget, kMemoryBudgetFloor) +
-                             "\n");
-        return 1;
-      }
-      command.options.memory_budget = *bytes;
+    // The environment serves as for the classic program; the command
+    // line's own options override it.
+    if (const auto refusal = apply_environment(settings, kMemoryBudgetFloor)) {
+      console->write_error("docbase: " + *refusal + "\n");
+      return 1;
     }
     const ProgressStyle style = command.options.quiet ? ProgressStyle::none
                                 : standard_error_is_terminal() ? ProgressStyle::terminal
