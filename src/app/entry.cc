@@ -4,8 +4,28 @@
 
 #include "platform/posix_env.h"
 #include "run/budget_setting.h"
+#include "run/jobs_setting.h"
 
 namespace docbase {
+
+std::optional<std::string> apply_environment(BuildSettings& settings, std::size_t budget_floor) {
+  constexpr const char* kBudgetVariable = "DOCBASE_MEMORY_BUDGET";
+  const std::string budget = environment_value(kBudgetVariable);
+  if (!budget.empty()) {
+    const auto bytes = parse_memory_budget(budget, budget_floor);
+    if (!bytes) return memory_budget_refusal(kBudgetVariable, budget, budget_floor);
+    settings.memory_budget = *bytes;
+  }
+  constexpr const char* kJobsVariable = "DOCBASE_JOBS";
+  const std::string jobs = environment_value(kJobsVariable);
+  settings.jobs = default_jobs();
+  if (!jobs.empty()) {
+    const auto count = parse_jobs(jobs);
+    if (!count) return jobs_refusal(kJobsVariable, jobs);
+    settings.jobs = *count;
+  }
+  return std::nullopt;
+}
 
 int run_from_main(int argc, char** argv, std::size_t budget_floor, RunInDirectory run) {
   // Before anything is opened: a file of the run must never take the place
@@ -16,15 +36,9 @@ int run_from_main(int argc, char** argv, std::size_t budget_floor, RunInDirector
   int status = 1;
   try {
     BuildSettings settings = default_build_settings();
-    constexpr const char* kBudgetVariable = "DOCBASE_MEMORY_BUDGET";
-    const std::string budget = environment_value(kBudgetVariable);
-    if (!budget.empty()) {
-      const auto bytes = parse_memory_budget(budget, budget_floor);
-      if (!bytes) {
-        console->write_error(memory_budget_refusal(kBudgetVariable, budget, budget_floor) + "\n");
-        return 1;
-      }
-      settings.memory_budget = *bytes;
+    if (const auto refusal = apply_environment(settings, budget_floor)) {
+      console->write_error(*refusal + "\n");
+      return 1;
     }
     const std::string root = current_directory();
     // One run per directory, taken before anything is written.

@@ -14,6 +14,7 @@
 #include "run/strings.h"
 #include "run/text_files.h"
 #include "run/file_names.h"
+#include "run/work_pool.h"
 
 namespace docbase {
 
@@ -147,25 +148,45 @@ struct Extraction {
   Spool<FoundWord> found;
 };
 
+// One page's words, found apart from the other pages': the spellings in
+// their order of arrival on the page, and the occurrences by those
+// numbers in page, line and column order.
+struct PageWords {
+  TextTable spellings;
+  std::vector<bool> dropped;  // per spelling: holds "&nbsp;" in any letter case
+  std::vector<std::uint64_t> spelling_count;
+  std::uint64_t count = 0;
+  bool any_long = false;
+  bool starts_in_tag = false;  // the page began inside a tag left open
+  bool ends_in_tag = false;
+  std::unique_ptr<Spool<FoundWord>> found;
+};
+
 // Each line is taken twice, in pieces: once for the line filters, once for
 // the words of a line they accept.
-void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanState& state) {
-  TwoPassReader input(ctx.fs, out.pages[page], ctx.line_piece, ctx.kept_line);
-  state.blocks = BlockFlags{};
+std::unique_ptr<PageWords> extract_page(RunContext& ctx, std::uint32_t page,
+                                        const std::string& name, bool starts_in_tag,
+                                        SpillFiles& files, std::size_t share) {
+  auto out = std::make_unique<PageWords>();
+  out->found = std::make_unique<Spool<FoundWord>>(files, share);
+  out->starts_in_tag = starts_in_tag;
+  TwoPassReader input(ctx.fs, name, ctx.line_piece, ctx.kept_line);
+  ScanState state;
+  state.tag_open = starts_in_tag;
   std::uint32_t line_number = 0;
   std::string_view piece;
   const auto take_word = [&](const WordPiece& word) {
-    const auto [spelling, is_new] = out.spellings.add(word.word);
+    const auto [spelling, is_new] = out->spellings.add(word.word);
     if (is_new) {
-      out.dropped.push_back(contains(lower(word.word), "&nbsp;"));
-      out.spelling_count.push_back(0);
+      out->dropped.push_back(contains(lower(word.word), "&nbsp;"));
+      out->spelling_count.push_back(0);
     }
-    if (out.dropped[spelling]) return;
+    if (out->dropped[spelling]) return;
     const auto column = static_cast<std::uint32_t>(word.column);
-    out.any_long = out.any_long || column >= kFirstWideColumn;
-    ++out.spelling_count[spelling];
-    ++out.page_count[page];
-    out.found.add({page, line_number, column, spelling});
+    out->any_long = out->any_long || column >= kFirstWideColumn;
+    ++out->spelling_count[spelling];
+    ++out->count;
+    out->found->add({page, line_number, column, spelling});
   };
   while (input.next_line()) {
     ++line_number;
@@ -179,25 +200,91 @@ void extract_page(RunContext& ctx, std::uint32_t page, Extraction& out, ScanStat
     while (input.use(&piece) && scanner.scan(piece, take_word)) {
     }
   }
+  out->ends_in_tag = state.tag_open;
+  out->found->rewind();
+  return out;
 }
 
-void extract_pages(RunContext& ctx, Extraction& out) {
+// A page's words join the run's: its spellings numbered on from the pages
+// before it, so that the numbers come out as one scan of all pages in
+// order would give them.
+void merge_page(Extraction& out, PageWords& words) {
+  std::vector<std::uint32_t> number(words.spellings.texts.size());
+  for (std::size_t s = 0; s < number.size(); ++s) {
+    const auto [spelling, is_new] = out.spellings.add(words.spellings.texts[s]);
+    if (is_new) {
+      out.dropped.push_back(words.dropped[s]);
+      out.spelling_count.push_back(0);
+    }
+    out.spelling_count[spelling] += words.spelling_count[s];
+    number[s] = spelling;
+  }
+  out.page_count.push_back(words.count);
+  out.any_long = out.any_long || words.any_long;
+  FoundWord f;
+  while (words.found->next(f)) {
+    f.spelling = number[f.spelling];
+    out.found.add(f);
+  }
+}
+
+// The pages are scanned several at once, each apart; a tag left open at
+// the end of a page runs on into the next, so a page is first scanned as
+// if its predecessor closed its tags, and scanned again in the rare case
+// that it did not.
+void extract_pages(RunContext& ctx, Extraction& out, SpillFiles& files, std::size_t budget,
+                   WorkPool& pool) {
   ctx.screen.line();
   report_progress(ctx, 1);
   ctx.shell.dir_bare(names::kNumberedPageFiles, Redirect::to(names::kPageListing));
-  TextReader listing(ctx.fs, names::kPageListing);
-  ScanState state;  // a tag left open runs on from page to page
-  TextSet seen;
-  while (!listing.at_end()) {
-    std::string name = lower(listing.read_line());
-    // Only the numbered pages: a source page that kept a name beginning
-    // with page_ matches the listing's pattern too.
-    if (!names::is_numbered_page(name)) continue;
-    if (!seen.insert(name).second) continue;
-    out.pages.push_back(std::move(name));
-    out.page_count.push_back(0);
-    extract_page(ctx, static_cast<std::uint32_t>(out.pages.size() - 1), out, state);
+  {
+    TextReader listing(ctx.fs, names::kPageListing);
+    TextSet seen;
+    while (!listing.at_end()) {
+      std::string name = lower(listing.read_line());
+      // Only the numbered pages: a source page that kept a name beginning
+      // with page_ matches the listing's pattern too.
+      if (!names::is_numbered_page(name)) continue;
+      if (!seen.insert(name).second) continue;
+      if (out.pages.size() >= kNone) throw std::runtime_error("too many pages");
+      out.pages.push_back(std::move(name));
+    }
   }
+  // Pages are scanned a wave at a time while the wave before is joined to
+  // the run's words; the pages of both waves share the budget.
+  const std::size_t wave = ctx.jobs == 1 ? 1 : 4 * ctx.jobs;
+  const std::size_t share = budget / (2 * wave);
+  bool in_tag = false;
+  std::vector<std::unique_ptr<PageWords>> scanned;
+  const auto join_scanned = [&out, &scanned] {
+    for (auto& words : scanned) {
+      merge_page(out, *words);
+      words.reset();
+    }
+    scanned.clear();
+  };
+  for (std::size_t first = 0; first < out.pages.size(); first += wave) {
+    const std::size_t count = std::min(wave, out.pages.size() - first);
+    std::vector<std::unique_ptr<PageWords>> words(count);
+    pool.run(count + 1, [&](std::size_t i) {
+      if (i == 0) {
+        join_scanned();
+        return;
+      }
+      const auto page = static_cast<std::uint32_t>(first + i - 1);
+      words[i - 1] = extract_page(ctx, page, out.pages[page], i == 1 && in_tag, files, share);
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      if (words[i]->starts_in_tag != in_tag) {
+        const auto page = static_cast<std::uint32_t>(first + i);
+        words[i].reset();
+        words[i] = extract_page(ctx, page, out.pages[page], in_tag, files, share);
+      }
+      in_tag = words[i]->ends_in_tag;
+    }
+    scanned = std::move(words);
+  }
+  join_scanned();
   out.found.rewind();
 }
 
@@ -239,8 +326,8 @@ struct IndexBuild {
 };
 
 // Words compare with ASCII letters folded; every table gets its rank in
-// quoted-field order.
-void rank_texts(IndexBuild& b, Extraction& extraction) {
+// quoted-field order, the three tables side by side.
+void rank_texts(IndexBuild& b, Extraction& extraction, WorkPool& pool) {
   WordIndex& index = b.index;
   index.pages = std::move(extraction.pages);
   index.spellings = std::move(extraction.spellings.texts);
@@ -249,12 +336,18 @@ void rank_texts(IndexBuild& b, Extraction& extraction) {
   b.any_long = extraction.any_long;
   TextTable folded;
   index.spelling_word.resize(index.spellings.size());
-  for (std::size_t s = 0; s < index.spellings.size(); ++s) {
-    index.spelling_word[s] = folded.add(lower(index.spellings[s])).first;
-  }
-  index.page_rank = quoted_ranks(index.pages);
-  b.spelling_rank = quoted_ranks(index.spellings);
-  b.word_rank = quoted_ranks(folded.texts);
+  pool.run(3, [&](std::size_t table) {
+    if (table == 0) {
+      index.page_rank = quoted_ranks(index.pages);
+    } else if (table == 1) {
+      b.spelling_rank = quoted_ranks(index.spellings);
+    } else {
+      for (std::size_t s = 0; s < index.spellings.size(); ++s) {
+        index.spelling_word[s] = folded.add(lower(index.spellings[s])).first;
+      }
+      b.word_rank = quoted_ranks(folded.texts);
+    }
+  });
   b.page_by_rank = by_rank(index.page_rank);
   b.spelling_by_rank = by_rank(b.spelling_rank);
   index.words.resize(folded.texts.size());
@@ -560,16 +653,18 @@ std::string word_id_text(std::uint64_t n) {
 WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
   auto files = std::make_unique<SpillFiles>(ctx.fs);
   const MemoryBudget& budget = ctx.budget;
+  WorkPool pool(ctx.jobs);
   IndexBuild b;
   std::vector<std::uint64_t> spelling_count;
   std::unique_ptr<IdSorter> by_id;
   std::unique_ptr<PositionSorter> by_position;
   auto facts = std::make_unique<FactSorter>(*files, budget.page_facts());
+  facts->share_work(&pool);
   {
     Extraction extraction(*files, budget.page_scan());
-    extract_pages(ctx, extraction);
+    extract_pages(ctx, extraction, *files, budget.page_scan(), pool);
     report_progress(ctx, 10);
-    rank_texts(b, extraction);
+    rank_texts(b, extraction, pool);
     spelling_count = std::move(extraction.spelling_count);
     number_words(b);
     find_general_words(b, spelling_count);
@@ -579,6 +674,9 @@ WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
                                                    PositionLess{b.any_long});
     FileLineSorter general_lines(*files, budget.general_lines(),
                                  FileLineLess{IdLess{b.any_long}});
+    by_id->share_work(&pool);
+    by_position->share_work(&pool);
+    general_lines.share_work(&pool);
     sort_by_id(b, extraction.found, *by_id, general_lines);
     report_progress(ctx, 20);
     settle_general_words(b, general_lines, *facts);
@@ -586,6 +684,9 @@ WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
   report_progress(ctx, 30);
   number_occurrences(b, *by_id, *by_position, *facts);
   by_id.reset();
+  // Sorted: from here on the sorters only merge what they hold.
+  by_position->share_work(nullptr);
+  facts->share_work(nullptr);
   report_progress(ctx, 40);
   WordIndex index = std::move(b.index);
   index.spill_files = std::move(files);

@@ -1,6 +1,7 @@
 #include "pages/annotated_pages.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "run/file_names.h"
 #include "run/line_pieces.h"
 #include "run/strings.h"
+#include "run/work_pool.h"
 
 namespace docbase {
 
@@ -55,13 +57,19 @@ class LineStretches {
 
 // The state of one group pass; a page's part starts afresh in open_page.
 struct Annotator {
-  Annotator(RunContext& run, const WordIndex& word_index, std::int64_t group_number)
-      : ctx(run), index(word_index), group(group_number), page_list(word_index.sorted_page_list) {}
+  Annotator(RunContext& run, const WordIndex& word_index, std::int64_t group_number,
+            const SortedPageList& pages)
+      : ctx(run), index(word_index), group(group_number), page_list(pages) {}
 
   RunContext& ctx;
   const WordIndex& index;
   GroupPages group;
-  SortedPageList page_list;
+  const SortedPageList& page_list;
+  // Set when the caller puts the annotated pages in place itself, in page
+  // order, after threads wrote them side by side.
+  bool placing_deferred = false;
+  // The budget of the sort that orders a line's wide columns.
+  std::size_t wide_share = ctx.budget.wide_lines();
 
   bool page_open = false;
   std::string current_page;
@@ -85,6 +93,21 @@ struct Annotator {
   bool looks_like_body_line();
   bool looks_like_end_of_body();
 };
+
+// The working copy of a page being annotated.
+std::string annotated_name(const std::string& page) {
+  return names::annotated_copy(names::page_stem(page));
+}
+
+// The annotated page takes the page's place.
+void put_in_place(RunContext& ctx, const std::string& current_page) {
+  const std::string annotated = annotated_name(current_page);
+  const std::string page = trim(current_page);
+  if (ctx.fs.remove_file(page) != FsStatus::ok ||
+      ctx.fs.rename(annotated, page) != FsStatus::ok) {
+    ctx.shell.copy(annotated, page, Redirect::to(names::kNull));
+  }
+}
 
 void Annotator::open_page(const std::string& name) {
   current_page = name;
@@ -183,13 +206,7 @@ void Annotator::finish_page(NavigationVariant variant) {
   output->close();
   output.reset();
   page_open = false;
-  // The annotated page takes the page's place.
-  const std::string annotated = names::annotated_copy(stem);
-  const std::string page = trim(current_page);
-  if (ctx.fs.remove_file(page) != FsStatus::ok ||
-      ctx.fs.rename(annotated, page) != FsStatus::ok) {
-    ctx.shell.copy(annotated, page, Redirect::to(names::kNull));
-  }
+  if (!placing_deferred) put_in_place(ctx, current_page);
 }
 
 void annotate_record(Annotator& annotator, const Occurrence& o) {
@@ -256,9 +273,13 @@ void prepare_annotation_stage(RunContext& ctx, const WordIndex& index) {
   }
 }
 
-void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
-                    RecordStream<Occurrence>& occurrences) {
-  Annotator annotator(ctx, index, g);
+namespace {
+
+// Wraps the words of the occurrences, page after page; the last page ends
+// with the given navigation block.
+void annotate_occurrences(Annotator& annotator, RecordStream<Occurrence>& occurrences,
+                          NavigationVariant last) {
+  const WordIndex& index = annotator.index;
   // The words of one page line are wrapped in the order of their columns,
   // so that the text between words is written once. Columns past 999999
   // outgrow their six-byte field and come in the order of their texts,
@@ -284,15 +305,123 @@ void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
     }
     if (wide == nullptr) {
       wide = std::make_unique<ExternalSorter<Occurrence, ByColumn, Ties::none>>(
-          *index.spill_files, ctx.budget.wide_lines());
+          *index.spill_files, annotator.wide_share);
     }
     wide->add(o);
   }
   wrap_wide();
   if (annotator.page_open) {
     annotator.write_rest_of_line();
-    annotator.finish_page(NavigationVariant::group_end);
+    annotator.finish_page(last);
   }
+}
+
+// One page's occurrences, read ahead of its annotation.
+struct PageOccurrences {
+  std::unique_ptr<Spool<Occurrence>> occurrences;
+  std::string page;
+  // How the page ends: another page of the group follows, or none.
+  NavigationVariant last = NavigationVariant::closing;
+  bool annotated = false;
+};
+
+// Takes a group's occurrences page by page.
+class PageReader {
+ public:
+  PageReader(RecordStream<Occurrence>& occurrences, const WordIndex& index, std::size_t share)
+      : occurrences_(occurrences), index_(index), share_(share) {
+    ahead_ = occurrences_.next(next_);
+  }
+
+  // Up to count whole pages.
+  std::vector<std::unique_ptr<PageOccurrences>> read(std::size_t count) {
+    std::vector<std::unique_ptr<PageOccurrences>> pages;
+    while (pages.size() < count && ahead_) {
+      auto page = std::make_unique<PageOccurrences>();
+      page->occurrences = std::make_unique<Spool<Occurrence>>(*index_.spill_files, share_);
+      page->page = index_.pages[next_.page];
+      const std::uint32_t number = next_.page;
+      while (ahead_ && next_.page == number) {
+        page->occurrences->add(next_);
+        ahead_ = occurrences_.next(next_);
+      }
+      if (!ahead_) page->last = NavigationVariant::group_end;
+      page->occurrences->rewind();
+      pages.push_back(std::move(page));
+    }
+    return pages;
+  }
+
+ private:
+  RecordStream<Occurrence>& occurrences_;
+  const WordIndex& index_;
+  std::size_t share_;
+  bool ahead_ = false;
+  Occurrence next_{};
+};
+
+// The pages of a group annotated side by side, each apart, while the next
+// pages' occurrences are read; they are put in place in page order. A page
+// that fails leaves what one page after the other would have left: the
+// pages before it in place, none after it begun.
+void annotate_pages_side_by_side(RunContext& ctx, const WordIndex& index, std::int64_t g,
+                                 RecordStream<Occurrence>& occurrences,
+                                 const SortedPageList& page_list) {
+  WorkPool pool(ctx.jobs);
+  const std::size_t wave = 2 * ctx.jobs;
+  // Two waves of pages are held at once.
+  PageReader reader(occurrences, index, ctx.budget.pages_in_flight() / (2 * wave));
+  auto pending = reader.read(wave);
+  while (!pending.empty()) {
+    std::vector<std::unique_ptr<PageOccurrences>> coming;
+    std::exception_ptr reading_failure;
+    try {
+      pool.run(pending.size() + 1, [&](std::size_t i) {
+        if (i == 0) {
+          // Reading comes after the pages before it: a failure of theirs
+          // counts first.
+          try {
+            coming = reader.read(wave);
+          } catch (...) {
+            reading_failure = std::current_exception();
+          }
+          return;
+        }
+        PageOccurrences& page = *pending[i - 1];
+        Annotator annotator(ctx, index, g, page_list);
+        annotator.placing_deferred = true;
+        annotator.wide_share = ctx.budget.wide_lines() / wave;
+        annotate_occurrences(annotator, *page.occurrences, page.last);
+        page.occurrences.reset();
+        page.annotated = true;
+      });
+    } catch (...) {
+      std::size_t placed = 0;
+      while (placed < pending.size() && pending[placed]->annotated) {
+        put_in_place(ctx, pending[placed++]->page);
+      }
+      for (std::size_t later = placed + 1; later < pending.size(); ++later) {
+        ctx.fs.remove_file(annotated_name(pending[later]->page));
+      }
+      throw;
+    }
+    for (const auto& page : pending) put_in_place(ctx, page->page);
+    if (reading_failure) std::rethrow_exception(reading_failure);
+    pending = std::move(coming);
+  }
+}
+
+}  // namespace
+
+void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
+                    RecordStream<Occurrence>& occurrences) {
+  const SortedPageList page_list(index.sorted_page_list);
+  if (ctx.jobs > 1) {
+    annotate_pages_side_by_side(ctx, index, g, occurrences, page_list);
+    return;
+  }
+  Annotator annotator(ctx, index, g, page_list);
+  annotate_occurrences(annotator, occurrences, NavigationVariant::group_end);
 }
 
 }  // namespace docbase

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "run/external_sort.h"
+#include "run/file_names.h"
 #include "pages/annotated_pages.h"
 #include "pages/keyword_index.h"
 #include "pages/pages.h"
 #include "pages/search_page.h"
+#include "run/strings.h"
+#include "run/work_pool.h"
 
 namespace docbase {
 
@@ -91,9 +94,25 @@ void write_group(RunContext& ctx, const RunIdentity& identity, WordIndex& index,
     annotate_group(ctx, index, g, pass);
   }
   keywords.finish();
-  write_keyword_page(ctx, identity, index, g, keywords, promotion);
   search.rewind();
-  write_search_page(ctx, identity, index, g, search, random);
+  // The key-word index page (with the content list) and the search page
+  // share nothing: they are written side by side. When the first fails,
+  // the search page goes, as it would never have been begun.
+  WorkPool pool(ctx.jobs);
+  bool keyword_page_written = false;
+  try {
+    pool.run(2, [&](std::size_t page) {
+      if (page == 0) {
+        write_keyword_page(ctx, identity, index, g, keywords, promotion);
+        keyword_page_written = true;
+      } else {
+        write_search_page(ctx, identity, index, g, search, random);
+      }
+    });
+  } catch (...) {
+    if (!keyword_page_written) ctx.fs.remove_file(names::search_page(g));
+    throw;
+  }
 }
 
 }  // namespace docbase

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/posix_env.h"
 #include "platform/posix_paths.h"
@@ -103,6 +105,7 @@ class PosixFileSystem : public FileSystem {
   explicit PosixFileSystem(std::string root) : paths_(std::move(root)) {}
 
   std::unique_ptr<InputFile> open_read(std::string_view path) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok || !r.exists) return nullptr;
     struct stat st {};
@@ -112,6 +115,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> open_write(std::string_view path, bool append) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     FsStatus status = FsStatus::ok;
     auto file = try_open_write(path, append, &status);
     if (!file) throw WriteFailure(std::string(path), describe(status));
@@ -120,6 +124,7 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> try_open_write(std::string_view path, bool append,
                                              FsStatus* status) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved r = paths_.resolve(path);
     *status = r.status;
     // Only a missing folder fails the way a command fails; a file that
@@ -138,16 +143,19 @@ class PosixFileSystem : public FileSystem {
   }
 
   FsStatus list(std::string_view folder, std::vector<DirEntry>* entries) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<LeftOutEntry> left_out;
     return scan(folder, entries, &left_out);
   }
 
   FsStatus list_left_out(std::string_view folder, std::vector<LeftOutEntry>* entries) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<DirEntry> listed;
     return scan(folder, &listed, entries);
   }
 
   FolderState folder_state(std::string_view path, bool for_writing) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved r = paths_.resolve(path);
     if (r.through_link) return FolderState::link;
     if (r.status == FsStatus::not_allowed) return FolderState::denied;
@@ -162,6 +170,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::optional<DirEntry> stat(std::string_view path) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok || !r.exists) return std::nullopt;
     DirEntry entry;
@@ -171,6 +180,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   FsStatus make_dir(std::string_view path) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok) return r.status;
     if (r.exists) return FsStatus::already_exists;
@@ -180,6 +190,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   FsStatus remove_dir(std::string_view path) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok) return r.status;
     if (!r.exists) return FsStatus::file_not_found;
@@ -192,6 +203,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   FsStatus remove_file(std::string_view path) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved r = paths_.resolve(path);
     if (r.status != FsStatus::ok) return r.status;
     if (!r.exists) return FsStatus::file_not_found;
@@ -205,6 +217,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   FsStatus rename(std::string_view path, std::string_view new_name) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved from = paths_.resolve(path);
     if (from.status != FsStatus::ok) return from.status;
     if (!from.exists || from.name == ".") return FsStatus::file_not_found;
@@ -224,6 +237,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   FsStatus copy_file(std::string_view from_path, std::string_view to_path) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved from = paths_.resolve(from_path);
     if (from.status != FsStatus::ok) return from.status;
     if (!from.exists) return FsStatus::file_not_found;
@@ -247,6 +261,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   FsStatus link_file(std::string_view from_path, std::string_view to_path) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const Resolved from = paths_.resolve(from_path);
     if (from.status != FsStatus::ok) return from.status;
     if (!from.exists) return FsStatus::file_not_found;
@@ -268,9 +283,15 @@ class PosixFileSystem : public FileSystem {
     return FsStatus::ok;
   }
 
-  std::string working_directory() override { return paths_.root(); }
+  std::string working_directory() override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return paths_.root();
+  }
 
-  std::string host_path(std::string_view path) override { return paths_.resolve(path).host; }
+  std::string host_path(std::string_view path) override {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return paths_.resolve(path).host;
+  }
 
  private:
   static std::string describe(FsStatus status) {
@@ -421,6 +442,10 @@ class PosixFileSystem : public FileSystem {
     return FsStatus::ok;
   }
 
+  // Threads of a run share the file system: one call at a time keeps the
+  // resolver's folder names in step. Reading and writing an open file take
+  // no lock.
+  std::recursive_mutex mutex_;
   PathResolver paths_;
 };
 

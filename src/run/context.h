@@ -26,9 +26,9 @@ struct BuildSettings {
   // Memory the word index and the pages may hold; above it they spill to
   // temporary files.
   std::size_t memory_budget = std::size_t{256} << 20;
-  // How many threads the stages may keep busy; 0 for as many as the machine
-  // has cores.
-  int jobs = 0;
+  // Threads that share the run's independent work; 1 runs everything on
+  // the calling thread. The budget covers them all together.
+  std::size_t jobs = 1;
   // The most bytes of a page line handled at once, and the longest line
   // kept in memory between two passes over it (run/line_pieces.h). Tests
   // make them small, so that every line goes in many pieces.
@@ -74,7 +74,7 @@ struct RunContext {
   std::string search_engine_url;
   std::string invoked_path;  // argv[0]
   MemoryBudget budget;
-  int jobs;
+  std::size_t jobs;
   std::size_t line_piece;
   std::size_t kept_line;
   // False for a caller that runs the job without the console dialogue:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "run/spill_files.h"
+#include "run/work_pool.h"
 
 namespace docbase {
 
@@ -174,7 +175,6 @@ class ExternalSorter : public RecordStream<Record> {
   void finish() {
     if (runs_.empty()) {
       sort_memory();
-      at_ = 0;
       return;
     }
     if (!memory_.empty()) spill();
@@ -189,12 +189,14 @@ class ExternalSorter : public RecordStream<Record> {
 
   bool next(Record& out) override {
     if (merge_) return merge_->next(out);
-    if (at_ >= memory_.size()) return false;
-    out = std::move(memory_[at_++]);
-    return true;
+    return next_in_memory(out);
   }
 
   std::size_t run_count() const { return runs_.size(); }
+
+  // Threads that may sort parts of each run side by side; the parts are
+  // merged as the run is written or read, so no record is held twice.
+  void share_work(WorkPool* pool) { pool_ = pool; }
 
  private:
   // A k-way merge of sorted runs; ties go to the earlier run.
@@ -240,19 +242,61 @@ class ExternalSorter : public RecordStream<Record> {
     std::vector<std::size_t> heap_;
   };
 
+  // Sorts the records in memory: in parts side by side when threads are
+  // given and the records are many, each part a stretch of the arrival
+  // order, so that taking equal records from the earlier part first keeps
+  // them stable.
   void sort_memory() {
-    if constexpr (ties == Ties::none) {
-      std::sort(memory_.begin(), memory_.end(), less_);
-    } else {
-      std::stable_sort(memory_.begin(), memory_.end(), less_);
+    const std::size_t count = memory_.size();
+    std::size_t parts = 1;
+    if (pool_ != nullptr && count >= kSmallestPart * 2) {
+      parts = std::min({pool_->jobs(), kMostParts, count / kSmallestPart});
     }
+    part_end_.clear();
+    part_at_.clear();
+    for (std::size_t p = 0; p < parts; ++p) {
+      part_at_.push_back(count * p / parts);
+      part_end_.push_back(count * (p + 1) / parts);
+    }
+    const auto sort_part = [this](std::size_t p) {
+      const auto from = memory_.begin() + static_cast<std::ptrdiff_t>(part_at_[p]);
+      const auto to = memory_.begin() + static_cast<std::ptrdiff_t>(part_end_[p]);
+      if constexpr (ties == Ties::none) {
+        std::sort(from, to, less_);
+      } else {
+        std::stable_sort(from, to, less_);
+      }
+    };
+    if (parts == 1) {
+      sort_part(0);
+    } else {
+      pool_->run(parts, sort_part);
+    }
+  }
+
+  // The next record of the sorted parts in memory; ties go to the earlier
+  // part.
+  bool next_in_memory(Record& out) {
+    std::size_t best = part_at_.size();
+    for (std::size_t p = 0; p < part_at_.size(); ++p) {
+      if (part_at_[p] == part_end_[p]) continue;
+      if (best == part_at_.size() || less_(memory_[part_at_[p]], memory_[part_at_[best]])) best = p;
+    }
+    if (best == part_at_.size()) return false;
+    out = std::move(memory_[part_at_[best]++]);
+    return true;
   }
 
   void spill() {
     sort_memory();
     const std::string name = files_.create();
     SpillWriter writer(files_.fs(), name, kSpillBlock);
-    Codec::write_all(writer, memory_);
+    if (part_at_.size() == 1) {
+      Codec::write_all(writer, memory_);
+    } else {
+      Record r;
+      while (next_in_memory(r)) Codec::write(writer, r);
+    }
     writer.close();
     runs_.push_back({name, 0});
     memory_.clear();
@@ -288,15 +332,21 @@ class ExternalSorter : public RecordStream<Record> {
     int size = 0;
   };
 
+  // A part sorted on a thread of its own is at least this long.
+  static constexpr std::size_t kSmallestPart = 4096;
+  static constexpr std::size_t kMostParts = 8;
+
   SpillFiles& files_;
   Less less_;
   std::size_t budget_;
   std::size_t limit_;  // records held at most
   std::vector<Record> memory_;
   std::size_t held_ = 0;  // bytes the held records take
-  std::size_t at_ = 0;
+  // The sorted parts of memory_: where each goes on, and where it ends.
+  std::vector<std::size_t> part_at_, part_end_;
   std::vector<Run> runs_;  // in order of arrival
   std::unique_ptr<Merge> merge_;
+  WorkPool* pool_ = nullptr;
 };
 
 }  // namespace docbase

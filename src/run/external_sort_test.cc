@@ -39,6 +39,31 @@ std::vector<Item> drain(Stream& stream) {
   return out;
 }
 
+// Threads sort the parts of each run, which are merged as the run is
+// written or read: the result is the one stable sort, spilled or not.
+TEST(ExternalSorter, PartsSortedSideBySideGiveTheStableSort) {
+  const std::vector<Item> items = random_items(50000, 300);
+  std::vector<Item> expected = items;
+  std::stable_sort(expected.begin(), expected.end(), ByKey());
+  for (std::size_t jobs : {2u, 3u, 8u}) {
+    WorkPool pool(jobs);
+    for (std::size_t budget : {sizeof(Item) * 12000, sizeof(Item) * 60000}) {
+      TestEnv env;
+      SpillFiles files(*env.fs);
+      ExternalSorter<Item, ByKey> sorter(files, budget);
+      sorter.share_work(&pool);
+      for (const Item& item : items) sorter.add(item);
+      sorter.finish();
+      EXPECT_EQ(sorter.run_count() > 0, budget < sizeof(Item) * items.size());
+      const std::vector<Item> got = drain(sorter);
+      ASSERT_EQ(got.size(), expected.size());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].arrival, expected[i].arrival) << "jobs " << jobs << ", record " << i;
+      }
+    }
+  }
+}
+
 // Budgets from a few records (many runs, merged in several rounds) to all
 // in memory; many equal keys test that arrival order is kept among them.
 TEST(ExternalSorter, GivesTheStableSortAtEveryBudget) {

@@ -25,6 +25,9 @@ struct MemoryBudget {
   std::size_t search_lines() const { return total / 16; }
   std::size_t keyword_entries() const { return total / 16; }
   std::size_t wide_lines() const { return total / 16; }
+  // The pages annotated side by side and the occurrences read ahead for
+  // them: a quarter, shared by the pages in flight.
+  std::size_t pages_in_flight() const { return total / 4; }
 };
 
 }  // namespace docbase

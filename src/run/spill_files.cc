@@ -13,6 +13,7 @@ SpillFiles::~SpillFiles() {
 }
 
 std::string SpillFiles::create() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   // Another owner's files may be alive beside these.
   std::string name = names::temporary_file(next_++);
   while (fs_.stat(name)) name = names::temporary_file(next_++);
@@ -21,10 +22,16 @@ std::string SpillFiles::create() {
 }
 
 void SpillFiles::release(const std::string& name) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   const auto found = std::find(live_.begin(), live_.end(), name);
   if (found == live_.end()) return;
   fs_.remove_file(name);
   live_.erase(found);
+}
+
+std::size_t SpillFiles::live_count() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return live_.size();
 }
 
 SpillReader::SpillReader(FileSystem& fs, const std::string& name, std::size_t buffer_bytes)

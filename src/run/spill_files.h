@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,9 @@
 namespace docbase {
 
 // Hands out temporary file names and removes the files when they are
-// released or the object dies (a run that stops by an exception too).
+// released or the object dies (a run that stops by an exception too). One
+// object serves a stage at a time: two alive at once would hand out the
+// same names. The threads of a stage may share it.
 class SpillFiles {
  public:
   explicit SpillFiles(FileSystem& fs) : fs_(fs) {}
@@ -30,10 +33,11 @@ class SpillFiles {
   // A fresh name, that of no file there, remembered for removal.
   std::string create();
   void release(const std::string& name);
-  std::size_t live_count() const { return live_.size(); }
+  std::size_t live_count() const;
 
  private:
   FileSystem& fs_;
+  mutable std::mutex mutex_;
   std::uint64_t next_ = 1;
   std::vector<std::string> live_;
 };

@@ -1,12 +1,15 @@
 // The program against the reference: both run unattended on the same random
 // collections, each in a directory of its own under the program's own name,
 // and must leave the same document base (date and time lines aside), the
-// same console, the same exit status and the same files and folders.
+// same console, the same exit status and the same files and folders. The
+// program alone, on one thread and on four, must leave the same too.
 //
 // A collection that differs is named by its number and the seed, with the
 // first differing line of each file that differs; the first few are kept on
 // disk for a look.
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -272,6 +275,51 @@ TEST_P(Differential, ProgramLeavesWhatTheReferenceLeaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Collections, Differential, ::testing::Range(0, kShards));
+
+// Sets the program's thread count for the runs of one scope.
+class JobsVariable {
+ public:
+  explicit JobsVariable(const char* value) { ::setenv("DOCBASE_JOBS", value, 1); }
+  ~JobsVariable() { ::unsetenv("DOCBASE_JOBS"); }
+  JobsVariable(const JobsVariable&) = delete;
+  JobsVariable& operator=(const JobsVariable&) = delete;
+};
+
+// The same collections run on one thread and on four: the runs leave the
+// same document base, console, exit status and files, byte for byte.
+class ThreadCount : public ::testing::TestWithParam<int> {};
+
+TEST_P(ThreadCount, FourThreadsLeaveWhatOneThreadLeaves) {
+  const int shard = GetParam();
+  int kept = 0;
+  for (int number = shard; number < kCollections; number += kShards) {
+    const Collection c = make_collection(kSeed, number);
+    RunDirectory one_run(true), four_run(true);
+    Outcome one, four;
+    {
+      const JobsVariable jobs("1");
+      one = run_collection(one_run, staged_builds().program(), c);
+    }
+    {
+      const JobsVariable jobs("4");
+      four = run_collection(four_run, staged_builds().program(), c);
+    }
+    const auto found = differences(one, four);
+    if (found.empty()) continue;
+    std::string message = "collection " + std::to_string(number) + " of seed " +
+                          std::to_string(kSeed) + " (" + c.traits + "), one thread as " +
+                          "\"reference\", four as \"program\", " +
+                          (kept < kKeptPerShard ? keep(number, one_run, four_run)
+                                                : std::string("not kept")) +
+                          ":";
+    ++kept;
+    for (std::size_t i = 0; i < found.size() && i < 12; ++i) message += "\n" + found[i];
+    if (found.size() > 12) message += "\n... " + std::to_string(found.size() - 12) + " more";
+    ADD_FAILURE() << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, ThreadCount, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace docbase

@@ -6,9 +6,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +20,12 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -75,6 +83,7 @@ struct KillPoint {
   std::string output;
   std::string path;
   std::chrono::milliseconds delay{0};
+  std::string error{};  // a text on standard error
 };
 
 // How a run's process starts, beyond its directory and input.
@@ -84,6 +93,8 @@ struct ChildSetup {
   // Started by the superuser: run as the user and group "nobody", so that
   // permissions bind. The directory must let that user in.
   bool as_nobody = false;
+  // The arguments after argv[0].
+  std::vector<std::string> args;
 };
 
 inline constexpr uid_t kNobody = 65534;
@@ -117,9 +128,11 @@ inline StartedProcess start_process(const std::string& dir, const std::string& e
       ::pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe2 failed");
   }
-  std::vector<char> arg0(argv0.begin(), argv0.end());
-  arg0.push_back('\0');
-  char* argv[] = {arg0.data(), nullptr};
+  std::vector<std::string> arg_texts{argv0};
+  arg_texts.insert(arg_texts.end(), setup.args.begin(), setup.args.end());
+  std::vector<char*> argv;
+  for (auto& text : arg_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
 
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -144,7 +157,7 @@ inline StartedProcess start_process(const std::string& dir, const std::string& e
       while (::read(gate, &byte, 1) < 0 && errno == EINTR) {
       }
     }
-    ::execv(exec_path.c_str(), argv);
+    ::execv(exec_path.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);
@@ -181,6 +194,8 @@ inline RunResult collect(StartedProcess started, const std::string& input,
       std::error_code ignored;
       if ((!kill_point->output.empty() &&
            result.out.find(kill_point->output) != std::string::npos) ||
+          (!kill_point->error.empty() &&
+           result.err.find(kill_point->error) != std::string::npos) ||
           (!kill_point->path.empty() &&
            std::filesystem::exists(std::filesystem::path(dir) / kill_point->path, ignored))) {
         kill_at = now + kill_point->delay;
@@ -325,6 +340,133 @@ class RunDirectory {
   testing::TempDir dir_;
 };
 
+
+namespace fs = std::filesystem;
+
+inline std::string read_host_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every entry below a folder by its relative path: a file with its bytes,
+// a link as "-> target", a FIFO, socket or device by its kind. A file in
+// the folder's place is shown under an empty name.
+inline std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  if (!fs::is_directory(root)) {
+    files[""] = fs::is_regular_file(root) ? read_host_file(root) : "<special>";
+    return files;
+  }
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string relative = fs::relative(it->path(), root).string();
+    if (it->is_symlink()) {
+      files[relative] = "-> " + fs::read_symlink(it->path()).string();
+      it.disable_recursion_pending();
+    } else if (it->is_directory()) {
+      files[relative + "/"] = "";
+    } else if (it->is_regular_file()) {
+      files[relative] = read_host_file(it->path());
+    } else {
+      files[relative] = "<special>";
+    }
+  }
+  return files;
+}
+
+// Six texts of twenty lines: enough for two page groups and for every stage
+// to take a moment.
+inline std::map<std::string, std::string> sample_texts() {
+  static const char* const kWords[] = {"river",  "stone",  "lantern", "harbor", "meadow",
+                                       "copper", "willow", "signal",  "ember",  "quartz"};
+  std::map<std::string, std::string> texts;
+  unsigned state = 7;
+  for (int doc = 1; doc <= 6; ++doc) {
+    std::string text;
+    for (int line = 0; line < 20; ++line) {
+      for (int word = 0; word < 8; ++word) {
+        state = state * 1103515245u + 12345u;
+        text += std::string(word ? " " : "") + kWords[(state >> 16) % 10] +
+                std::to_string((state >> 8) % 40);
+      }
+      text += "\r\n";
+    }
+    texts["doc " + std::to_string(doc) + ".txt"] = text;
+  }
+  return texts;
+}
+
+// A small tmpfs of its own, unmounted when the object dies.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& path) : path_(path) {
+    fs::create_directory(path_);
+    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64m,nr_inodes=4096,mode=755") != 0) {
+      refused_ = std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (refused_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  const std::string& refused() const { return refused_; }
+  // Leaves room for this many more bytes and files (0: as much as mounted).
+  void leave_room(std::uint64_t bytes, std::uint64_t files) {
+    struct statvfs now {};
+    ASSERT_EQ(::statvfs(path_.c_str(), &now), 0);
+    const std::uint64_t used_bytes = (now.f_blocks - now.f_bfree) * now.f_frsize;
+    const std::uint64_t used_files = now.f_files - now.f_ffree;
+    const std::string options =
+        "size=" + (bytes > 0 ? std::to_string(used_bytes + bytes) : std::string("64m")) +
+        ",nr_inodes=" + std::to_string(files > 0 ? used_files + files : 4096);
+    ASSERT_EQ(::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()), 0)
+        << options << ": " << std::strerror(errno);
+  }
+
+ private:
+  std::string path_;
+  std::string refused_;
+};
+
+
+#ifdef DOCBASE_CMAKE_COMMAND
+// docbase and the classic program as `cmake --install` puts them into a
+// prefix: installed once per test process, into a temporary folder of its
+// own.
+struct Installed {
+  std::string docbase;  // PREFIX/bin/docbase
+  std::string classic;  // PREFIX/bin/ + the program's file name
+};
+inline const Installed& installed() {
+  static const testing::TempDir prefix(false);
+  static const Installed done = [] {
+    std::vector<char*> argv;
+    std::string cmake = DOCBASE_CMAKE_COMMAND, install = "--install", build = DOCBASE_BUILD_DIR,
+                option = "--prefix", where = prefix.path();
+    for (std::string* arg : {&cmake, &install, &build, &option, &where}) argv.push_back(arg->data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 1);
+      ::execv(cmake.c_str(), argv.data());
+      ::_exit(127);
+    }
+    int status = -1;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      throw std::runtime_error("cmake --install into " + where + " failed");
+    }
+    return Installed{where + "/bin/docbase", where + "/bin/" + program_file_name()};
+  }();
+  return done;
+}
+#endif
+
 inline bool digits_with_separators(const std::string& text, const std::string& layout) {
   if (text.size() != layout.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -391,6 +533,24 @@ inline std::string first_difference(const std::string& expected, const std::stri
     }
   }
   return "no line differs";
+}
+
+// The files of a document base with their date and time lines masked.
+inline std::map<std::string, std::string> masked_tree(const fs::path& base) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : tree(base)) files[name] = mask_date_time(bytes);
+  return files;
+}
+
+inline void expect_same_base(const std::map<std::string, std::string>& expected,
+                      const std::map<std::string, std::string>& actual) {
+  std::vector<std::string> want, got;
+  for (const auto& entry : expected) want.push_back(entry.first);
+  for (const auto& entry : actual) got.push_back(entry.first);
+  ASSERT_EQ(got, want);
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_TRUE(actual.at(name) == bytes) << name << ": " << first_difference(bytes, actual.at(name));
+  }
 }
 
 // Exit status, the end of standard output and the start of standard error.

@@ -2,8 +2,9 @@
 // program runs with DOCBASE_MEMORY_BUDGET=16 on one line of 64 MB without a
 // line end, a sparse file of 64 MB, a word of 4 MB, 2 million occurrences of
 // a word that needs the general reading, and a plain collection. Its peak
-// resident memory stays within the budget and a fixed allowance, and each
-// document base equals that of a run with the default budget.
+// resident memory on four threads stays within the budget and a fixed
+// allowance, and each document base equals that of a run with the default
+// budget on one thread.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -173,12 +174,14 @@ std::map<std::string, std::uint64_t> published(const RunDirectory& run) {
   return files;
 }
 
-// One unattended run; budget nullptr: the build's default. The console
-// names the run's directory as <dir>.
-RunResult run_with_budget(const RunDirectory& run, const char* budget) {
+// One unattended run on the given number of threads; budget nullptr: the
+// build's default. The console names the run's directory as <dir>.
+RunResult run_with_budget(const RunDirectory& run, const char* budget, const char* jobs) {
   if (budget != nullptr) ::setenv("DOCBASE_MEMORY_BUDGET", budget, 1);
+  ::setenv("DOCBASE_JOBS", jobs, 1);
   RunResult result = run.run("\n", std::chrono::seconds(600));
   ::unsetenv("DOCBASE_MEMORY_BUDGET");
+  ::unsetenv("DOCBASE_JOBS");
   for (std::string* text : {&result.out, &result.err}) {
     for (std::size_t at = text->find(run.path()); at != std::string::npos;
          at = text->find(run.path(), at)) {
@@ -198,7 +201,8 @@ TEST_P(MemoryBudget, PeakWithinTheBudgetAndTheBaseOfTheDefaultBudget) {
   fs::create_directories(txt_in);
   shape.make(txt_in);
 
-  const RunResult small = run_with_budget(small_run, "16");
+  // The budget covers every thread together.
+  const RunResult small = run_with_budget(small_run, "16", "4");
   ASSERT_FALSE(small.timed_out) << run_summary(small);
   ASSERT_EQ(small.exit_status, 0) << run_summary(small);
   std::cout << "[ memory ] " << shape.name << ": peak " << small.max_rss_kib / 1024
@@ -218,7 +222,7 @@ TEST_P(MemoryBudget, PeakWithinTheBudgetAndTheBaseOfTheDefaultBudget) {
   for (const auto& text : fs::directory_iterator(txt_in)) {
     fs::create_hard_link(text.path(), fs::path(default_run.path()) / "txt_in" / text.path().filename());
   }
-  const RunResult plain = run_with_budget(default_run, nullptr);
+  const RunResult plain = run_with_budget(default_run, nullptr, "1");
   ASSERT_EQ(plain.exit_status, 0) << run_summary(plain);
   EXPECT_EQ(small.out, plain.out);
   EXPECT_EQ(small.err, plain.err);

@@ -39,46 +39,23 @@ namespace docbase {
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::expect_same_base;
 using e2e::first_difference;
 using e2e::KillPoint;
 using e2e::mask_date_time;
 using e2e::run_summary;
 using e2e::RunDirectory;
 using e2e::RunResult;
+using e2e::sample_texts;
+using e2e::SmallDisk;
+using e2e::tree;
 
 const char kDestination[] = "www.dest.example\n";
 const std::string kDone = "\nIndexing is done.\n";
 
-std::string read_host_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every entry below a folder by its relative path: a file with its bytes,
-// a link as "-> target", a FIFO, socket or device by its kind. A file in
-// the folder's place is shown under an empty name.
-std::map<std::string, std::string> tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(root)) return files;
-  if (!fs::is_directory(root)) {
-    files[""] = fs::is_regular_file(root) ? read_host_file(root) : "<special>";
-    return files;
-  }
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string relative = fs::relative(it->path(), root).string();
-    if (it->is_symlink()) {
-      files[relative] = "-> " + fs::read_symlink(it->path()).string();
-      it.disable_recursion_pending();
-    } else if (it->is_directory()) {
-      files[relative + "/"] = "";
-    } else if (it->is_regular_file()) {
-      files[relative] = read_host_file(it->path());
-    } else {
-      files[relative] = "<special>";
-    }
-  }
-  return files;
+// The published files with their date and time lines masked.
+std::map<std::string, std::string> published(const fs::path& run_dir) {
+  return e2e::masked_tree(run_dir / "htm_out");
 }
 
 // The lines of standard error that stop a run (the interpreter's own
@@ -101,46 +78,6 @@ std::string last_line(const std::string& text) {
   if (text.size() < 2) return text;
   const std::size_t cut = text.rfind('\n', text.size() - 2);
   return text.substr(cut == std::string::npos ? 0 : cut + 1);
-}
-
-// The published files with their date and time lines masked.
-std::map<std::string, std::string> published(const fs::path& run_dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& [name, bytes] : tree(run_dir / "htm_out")) files[name] = mask_date_time(bytes);
-  return files;
-}
-
-void expect_same_base(const std::map<std::string, std::string>& expected,
-                      const std::map<std::string, std::string>& actual) {
-  std::vector<std::string> want, got;
-  for (const auto& entry : expected) want.push_back(entry.first);
-  for (const auto& entry : actual) got.push_back(entry.first);
-  ASSERT_EQ(got, want);
-  for (const auto& [name, bytes] : expected) {
-    EXPECT_TRUE(actual.at(name) == bytes) << name << ": " << first_difference(bytes, actual.at(name));
-  }
-}
-
-// Six texts of twenty lines: enough for two page groups and for every stage
-// to take a moment.
-std::map<std::string, std::string> sample_texts() {
-  static const char* const kWords[] = {"river",  "stone",  "lantern", "harbor", "meadow",
-                                       "copper", "willow", "signal",  "ember",  "quartz"};
-  std::map<std::string, std::string> texts;
-  unsigned state = 7;
-  for (int doc = 1; doc <= 6; ++doc) {
-    std::string text;
-    for (int line = 0; line < 20; ++line) {
-      for (int word = 0; word < 8; ++word) {
-        state = state * 1103515245u + 12345u;
-        text += std::string(word ? " " : "") + kWords[(state >> 16) % 10] +
-                std::to_string((state >> 8) % 40);
-      }
-      text += "\r\n";
-    }
-    texts["doc " + std::to_string(doc) + ".txt"] = text;
-  }
-  return texts;
 }
 
 void install(const RunDirectory& run, const std::map<std::string, std::string>& texts) {
@@ -623,6 +560,33 @@ TEST(HostileStart, AMemoryBudgetSettingThatCannotServeStopsTheRun) {
   }
 }
 
+// DOCBASE_JOBS: a thread count the run cannot take stops it the same way;
+// the counts it takes give the base of a clean run.
+TEST(HostileStart, AJobsSettingThatCannotServeStopsTheRun) {
+  struct JobsVariable {
+    explicit JobsVariable(const char* value) { ::setenv("DOCBASE_JOBS", value, 1); }
+    ~JobsVariable() { ::unsetenv("DOCBASE_JOBS"); }
+  };
+  RunDirectory run(true);
+  install(run, sample_texts());
+  const auto before = tree(run.path());
+  for (const char* value : {"0", "-1", "abc", "2.5", "257", " 2", "+2", "1e2"}) {
+    SCOPED_TRACE(value);
+    const JobsVariable jobs(value);
+    const RunResult r = run.run(kDestination);
+    EXPECT_EQ(r.exit_status, 1) << run_summary(r);
+    EXPECT_EQ(r.err, "DOCBASE_JOBS=" + std::string(value) +
+                         ": give a whole number of threads from 1 to 256\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tree(run.path()), before);
+  }
+  for (const char* value : {"1", "3", "256"}) {
+    SCOPED_TRACE(value);
+    const JobsVariable jobs(value);
+    expect_recovery(run, tree(fs::path(run.path()) / "txt_in"));
+  }
+}
+
 // A run directory whose path is just under the system's limit for a path,
 // or over it: every file operation goes relative to a folder, so the run
 // works as anywhere else.
@@ -732,40 +696,6 @@ TEST(KilledRuns, TemporariesLeftBehindAreRemovedByTheNextRun) {
   }
   expect_recovery(run, tree(fs::path(run.path()) / "txt_in"));
 }
-
-// A small tmpfs of its own, unmounted when the object dies.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::string& path) : path_(path) {
-    fs::create_directory(path_);
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64m,nr_inodes=4096,mode=755") != 0) {
-      refused_ = std::strerror(errno);
-    }
-  }
-  ~SmallDisk() {
-    if (refused_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  const std::string& refused() const { return refused_; }
-  // Leaves room for this many more bytes and files (0: as much as mounted).
-  void leave_room(std::uint64_t bytes, std::uint64_t files) {
-    struct statvfs now {};
-    ASSERT_EQ(::statvfs(path_.c_str(), &now), 0);
-    const std::uint64_t used_bytes = (now.f_blocks - now.f_bfree) * now.f_frsize;
-    const std::uint64_t used_files = now.f_files - now.f_ffree;
-    const std::string options =
-        "size=" + (bytes > 0 ? std::to_string(used_bytes + bytes) : std::string("64m")) +
-        ",nr_inodes=" + std::to_string(files > 0 ? used_files + files : 4096);
-    ASSERT_EQ(::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()), 0)
-        << options << ": " << std::strerror(errno);
-  }
-
- private:
-  std::string path_;
-  std::string refused_;
-};
 
 // A disk that runs out of room, or of files, at points spread over the run:
 // the room grows step by step until a run finishes. Every run that ran out

@@ -41,7 +41,12 @@ constexpr auto kPatience = std::chrono::seconds(60);
 // any time, also after the program has ended.
 class TerminalRun {
  public:
-  explicit TerminalRun(const RunDirectory& run) {
+  explicit TerminalRun(const RunDirectory& run)
+      : TerminalRun(run.path(), run.path() + "/" + e2e::program_file_name(),
+                    {"./" + e2e::program_file_name()}) {}
+
+  // Any program, started in dir with the given argv.
+  TerminalRun(const std::string& dir, const std::string& exec_path, std::vector<std::string> args) {
     struct winsize size {};
     size.ws_row = 24;
     size.ws_col = 80;
@@ -54,17 +59,16 @@ class TerminalRun {
     slave_name_ = ::ttyname(slave_);
     if (::tcgetattr(slave_, &start_mode_) != 0) throw std::runtime_error("tcgetattr failed");
 
-    const std::string name = e2e::program_file_name();
-    const std::string exec_path = run.path() + "/" + name;
-    std::string argv0 = "./" + name;
-    char* argv[] = {argv0.data(), nullptr};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
       // A session of its own with the slave as controlling terminal.
       if (::login_tty(::dup(slave_)) != 0) ::_exit(126);
-      if (::chdir(run.path().c_str()) != 0) ::_exit(126);
-      ::execv(exec_path.c_str(), argv);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::execv(exec_path.c_str(), argv.data());
       ::_exit(127);
     }
   }
@@ -333,6 +337,37 @@ TEST_F(Terminal, WholeRunTypedAtTheTerminal) {
   const std::string search_page = run_.read("htm_out/s_1.htm");
   EXPECT_NE(search_page.find(" site:www.dest.example\"> www.dest.example</a>"), std::string::npos);
   EXPECT_EQ(search_page.find("exampel"), std::string::npos);
+}
+
+// The front door at a terminal: its progress is one line that rewrites
+// itself, and --quiet leaves standard error empty on a clean build.
+TEST(FrontDoorAtATerminal, ProgressRewritesOneLine) {
+  testing::TempDir root(false);
+  for (const auto& [name, text] : e2e::sample_texts()) root.write("texts/" + name, text);
+  TerminalRun term(root.path(), e2e::installed().docbase,
+                   {"docbase", "build", "texts", "-o", "site"});
+  ASSERT_EQ(term.wait_for_exit(), 0) << term.screen();
+  const std::string shown = term.screen();
+  // Every state of the line starts at its beginning and clears it; the line
+  // ends once, after 100%, and the home page follows.
+  EXPECT_TRUE(shown.starts_with("\r\x1b[Kdocbase: 1%, 0/7 pages, 0:")) << shown;
+  EXPECT_NE(shown.find("\r\x1b[Kdocbase: 50%, 3/7 pages, 0:"), std::string::npos) << shown;
+  const std::string home = "\nHome page: site/index.htm\n";
+  ASSERT_TRUE(shown.ends_with(home)) << shown;
+  const std::size_t last = shown.rfind("\r\x1b[K");
+  EXPECT_EQ(shown.substr(last, 30), "\r\x1b[Kdocbase: 100%, 7/7 pages, ") << shown;
+  EXPECT_EQ(shown.find('\n'), shown.size() - home.size()) << shown;
+  EXPECT_EQ(count(shown, "\r\x1b[K"), count(shown, "docbase: ")) << shown;
+  EXPECT_TRUE(root.exists("site/index.htm"));
+}
+
+TEST(FrontDoorAtATerminal, QuietPrintsOnlyTheHomePage) {
+  testing::TempDir root(false);
+  for (const auto& [name, text] : e2e::sample_texts()) root.write("texts/" + name, text);
+  TerminalRun term(root.path(), e2e::installed().docbase,
+                   {"docbase", "build", "texts", "-o", "site", "--quiet"});
+  ASSERT_EQ(term.wait_for_exit(), 0) << term.screen();
+  EXPECT_EQ(term.screen(), "Home page: site/index.htm\n");
 }
 
 }  // namespace
