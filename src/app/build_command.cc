@@ -9,6 +9,8 @@
 #include "run/budget_setting.h"
 #include "run/jobs_setting.h"
 #include "run/dialogue.h"
+#include "run/file_names.h"
+#include "run/strings.h"
 
 #ifndef DOCBASE_VERSION
 #define DOCBASE_VERSION "0.0.0"
@@ -17,16 +19,6 @@
 namespace docbase {
 
 namespace {
-
-constexpr const char* kBudgetVariable = "DOCBASE_MEMORY_BUDGET";
-constexpr const char* kJobsVariable = "DOCBASE_JOBS";
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return fold(x) == fold(y);
-  });
-}
 
 // A path without the slashes at its end ("/" stays).
 std::string without_end_slashes(std::string path) {
@@ -184,7 +176,7 @@ std::string help_text(const BuildSettings& settings) {
          "      --memory-budget SIZE memory for the word index and the pages, in MiB\n"
          "                           or with a K, M or G suffix, at least 4M; above\n"
          "                           it the build spills to temporary files\n"
-         "                           (default: $" + kBudgetVariable + " if set, else " +
+         "                           (default: $" + kMemoryBudgetVariable + " if set, else " +
          budget + ")\n"
          "  -j, --jobs N             threads the build may use, 1 to " + std::to_string(kMostJobs) + "\n"
          "                           (default: $" + kJobsVariable + " if set, else one\n"
@@ -226,7 +218,7 @@ std::string version_text(const BuildSettings& settings) {
 // ---- refusals ---------------------------------------------------------------
 
 bool names_text(std::string_view name) {
-  return name.size() >= 4 && equal_ignoring_case(name.substr(name.size() - 4), ".txt");
+  return lower(name).ends_with(names::kTextExtension);
 }
 
 std::optional<std::string> build_refusal(const BuildOptions& options, Placement* placement) {

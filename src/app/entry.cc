@@ -9,14 +9,12 @@
 namespace docbase {
 
 std::optional<std::string> apply_environment(BuildSettings& settings, std::size_t budget_floor) {
-  constexpr const char* kBudgetVariable = "DOCBASE_MEMORY_BUDGET";
-  const std::string budget = environment_value(kBudgetVariable);
+  const std::string budget = environment_value(kMemoryBudgetVariable);
   if (!budget.empty()) {
     const auto bytes = parse_memory_budget(budget, budget_floor);
-    if (!bytes) return memory_budget_refusal(kBudgetVariable, budget, budget_floor);
+    if (!bytes) return memory_budget_refusal(kMemoryBudgetVariable, budget, budget_floor);
     settings.memory_budget = *bytes;
   }
-  constexpr const char* kJobsVariable = "DOCBASE_JOBS";
   const std::string jobs = environment_value(kJobsVariable);
   settings.jobs = default_jobs();
   if (!jobs.empty()) {

@@ -9,6 +9,9 @@
 namespace docbase {
 
 // The smallest budget a run takes.
+// The environment variable that sets the budget for one run.
+inline constexpr const char* kMemoryBudgetVariable = "DOCBASE_MEMORY_BUDGET";
+
 inline constexpr std::size_t kMemoryBudgetFloor = std::size_t{4} << 20;
 
 // A whole number of MiB, or a whole number followed by K, M or G (KiB, MiB,

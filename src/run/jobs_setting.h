@@ -9,6 +9,9 @@
 namespace docbase {
 
 // The most threads a run takes.
+// The environment variable that sets the thread count for one run.
+inline constexpr const char* kJobsVariable = "DOCBASE_JOBS";
+
 inline constexpr std::size_t kMostJobs = 256;
 
 // A whole number of threads from 1 to kMostJobs; nullopt for anything else:

@@ -241,6 +241,23 @@ std::string keep(int number, const RunDirectory& reference, const RunDirectory& 
   return error ? "could not be kept (" + error.message() + ")" : "kept in " + kept.string();
 }
 
+
+// Fails with the differences of one collection, the first twelve of them;
+// the first few failing collections of a shard keep their run directories.
+void report_differences(int number, const Collection& c, const std::vector<std::string>& found,
+                        const std::string& roles, const RunDirectory& first,
+                        const RunDirectory& second, int* kept) {
+  if (found.empty()) return;
+  std::string message = "collection " + std::to_string(number) + " of seed " +
+                        std::to_string(kSeed) + " (" + c.traits + "), " + roles +
+                        (*kept < kKeptPerShard ? keep(number, first, second)
+                                               : std::string("not kept")) +
+                        ":";
+  ++*kept;
+  for (std::size_t i = 0; i < found.size() && i < 12; ++i) message += "\n" + found[i];
+  if (found.size() > 12) message += "\n... " + std::to_string(found.size() - 12) + " more";
+  ADD_FAILURE() << message;
+}
 class Differential : public ::testing::TestWithParam<int> {};
 
 TEST_P(Differential, ProgramLeavesWhatTheReferenceLeaves) {
@@ -257,17 +274,8 @@ TEST_P(Differential, ProgramLeavesWhatTheReferenceLeaves) {
     if (reached_the_end) ++finished;
     EXPECT_TRUE(reached_the_end || !c.rare)
         << "collection " << number << " (" << c.traits << ") stopped before the document base";
-    const auto found = differences(reference, program);
-    if (found.empty()) continue;
-    std::string message = "collection " + std::to_string(number) + " of seed " +
-                          std::to_string(kSeed) + " (" + c.traits + "), " +
-                          (kept < kKeptPerShard ? keep(number, reference_run, program_run)
-                                                : std::string("not kept")) +
-                          ":";
-    ++kept;
-    for (std::size_t i = 0; i < found.size() && i < 12; ++i) message += "\n" + found[i];
-    if (found.size() > 12) message += "\n... " + std::to_string(found.size() - 12) + " more";
-    ADD_FAILURE() << message;
+    report_differences(number, c, differences(reference, program), "", reference_run,
+                       program_run, &kept);
   }
   // Most collections must make it to the end, or the comparison says little.
   EXPECT_GE(finished * 4, collections * 3)
@@ -304,18 +312,9 @@ TEST_P(ThreadCount, FourThreadsLeaveWhatOneThreadLeaves) {
       const JobsVariable jobs("4");
       four = run_collection(four_run, staged_builds().program(), c);
     }
-    const auto found = differences(one, four);
-    if (found.empty()) continue;
-    std::string message = "collection " + std::to_string(number) + " of seed " +
-                          std::to_string(kSeed) + " (" + c.traits + "), one thread as " +
-                          "\"reference\", four as \"program\", " +
-                          (kept < kKeptPerShard ? keep(number, one_run, four_run)
-                                                : std::string("not kept")) +
-                          ":";
-    ++kept;
-    for (std::size_t i = 0; i < found.size() && i < 12; ++i) message += "\n" + found[i];
-    if (found.size() > 12) message += "\n... " + std::to_string(found.size() - 12) + " more";
-    ADD_FAILURE() << message;
+    report_differences(number, c, differences(one, four),
+                       "one thread as \"reference\", four as \"program\", ", one_run, four_run,
+                       &kept);
   }
 }
 
