@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +31,7 @@ HostKind kind_of(const struct stat& st) {
 // folder still bears the path: a folder that another process removed in
 // the meantime (and perhaps replaced) is not ours to use.
 bool lock_and_check(int fd, const std::string& path) {
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) return false;
+  if (!lock_exclusive_now(fd)) return false;
   struct stat held {}, named {};
   return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_nlink > 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;

@@ -55,6 +55,10 @@ class UniqueFd {
 // component when the path is longer than the system takes at once.
 UniqueFd open_folder_path(const std::string& path, int flags);
 
+// Takes an exclusive flock on an open file or folder without waiting; false
+// with errno set (EWOULDBLOCK when another process holds it).
+bool lock_exclusive_now(int fd);
+
 // What a path names: the folder that holds it (a descriptor) and its name
 // there.
 struct Resolved {

@@ -2,7 +2,6 @@
 // standard descriptors, and the lock that keeps a second run out of the
 // working directory.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,11 +30,7 @@ FolderLock::FolderLock(const std::string& path) {
     reason_ = std::strerror(errno);
     return;
   }
-  int result;
-  do {
-    result = ::flock(folder.get(), LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
+  if (!lock_exclusive_now(folder.get())) {
     if (errno == EWOULDBLOCK) {
       outcome_ = Outcome::busy;
     } else {
