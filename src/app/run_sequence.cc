@@ -53,8 +53,9 @@ std::int64_t make_document_pages(RunContext& ctx, const RunIdentity& identity,
   HomeTally tally(index);
   PromotionCount promotion;
   RandomGenerator random;
+  const SortedPageList page_list(index.sorted_page_list);
   for (std::int64_t g = 1; g <= index.group_count(); ++g) {
-    write_group(ctx, identity, index, g, tally, promotion, random);
+    write_group(ctx, identity, index, g, page_list, tally, promotion, random);
   }
   build_home_index(ctx, index, tally);
   index.close();  // its temporary files go before the clean-up lists files

@@ -414,8 +414,7 @@ void annotate_pages_side_by_side(RunContext& ctx, const WordIndex& index, std::i
 }  // namespace
 
 void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
-                    RecordStream<Occurrence>& occurrences) {
-  const SortedPageList page_list(index.sorted_page_list);
+                    RecordStream<Occurrence>& occurrences, const SortedPageList& page_list) {
   if (ctx.jobs > 1) {
     annotate_pages_side_by_side(ctx, index, g, occurrences, page_list);
     return;

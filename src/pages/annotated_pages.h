@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "index/word_index.h"
+#include "pages/navigation.h"
 #include "run/context.h"
 #include "run/line_pieces.h"
 
@@ -35,8 +36,8 @@ class BodyLineLook {
 bool is_body_line(std::string_view line);
 
 // The annotated pages of group g (1-based), from its occurrences in
-// position order.
+// position order; page_list is the index's sorted page list.
 void annotate_group(RunContext& ctx, const WordIndex& index, std::int64_t g,
-                    RecordStream<Occurrence>& occurrences);
+                    RecordStream<Occurrence>& occurrences, const SortedPageList& page_list);
 
 }  // namespace docbase

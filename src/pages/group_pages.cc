@@ -85,13 +85,14 @@ void HomeTally::count(const Occurrence& o, std::uint32_t group) {
 }
 
 void write_group(RunContext& ctx, const RunIdentity& identity, WordIndex& index, std::int64_t g,
-                 HomeTally& tally, PromotionCount& promotion, RandomGenerator& random) {
+                 const SortedPageList& page_list, HomeTally& tally, PromotionCount& promotion,
+                 RandomGenerator& random) {
   Spool<Occurrence> search(*index.spill_files, ctx.budget.search_lines());
   ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none> keywords(*index.spill_files,
                                                                       ctx.budget.keyword_entries());
   {
     GroupPass pass(index, static_cast<std::uint32_t>(g - 1), tally, search, keywords);
-    annotate_group(ctx, index, g, pass);
+    annotate_group(ctx, index, g, pass, page_list);
   }
   keywords.finish();
   search.rewind();

@@ -8,6 +8,7 @@
 
 #include "index/word_index.h"
 #include "pages/keyword_index.h"
+#include "pages/navigation.h"
 #include "platform/random.h"
 #include "run/context.h"
 #include "run/identity.h"
@@ -33,9 +34,11 @@ void prepare_annotation_stage(RunContext& ctx, const WordIndex& index);
 // annotated pages, then i_G.htm, files_list.htm and s_G.htm. What the
 // groups' pages carry from one group to the next is made before the first
 // and handed to each: the home index's tally, the key-word pages'
-// promotion count and the search pages' random sequence.
+// promotion count and the search pages' random sequence; the sorted page
+// list that the navigation looks up is made once for all groups.
 void write_group(RunContext& ctx, const RunIdentity& identity, WordIndex& index, std::int64_t g,
-                 HomeTally& tally, PromotionCount& promotion, RandomGenerator& random);
+                 const SortedPageList& page_list, HomeTally& tally, PromotionCount& promotion,
+                 RandomGenerator& random);
 // "processed 60%" to "processed 80%": index.htm.
 void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& tally);
 
