@@ -16,17 +16,23 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_blocks.h"
 #include "run/spill_files.h"
 #include "run/work_pool.h"
 
 namespace docbase {
+
+// Records held in memory: a sorter's or spool's share of the budget, in
+// large blocks once it grows.
+template <typename Record>
+using HeldRecords = std::vector<Record, LargeBlockAllocator<Record>>;
 
 // A fixed-size record: trivially copyable, it travels as its bytes.
 template <typename Record>
 struct SpillCodec {
   static_assert(std::is_trivially_copyable_v<Record>);
   static std::size_t held_bytes(const Record&) { return sizeof(Record); }
-  static void write_all(SpillWriter& out, const std::vector<Record>& records) {
+  static void write_all(SpillWriter& out, const HeldRecords<Record>& records) {
     out.write(records.data(), records.size() * sizeof(Record));
   }
   static void write(SpillWriter& out, const Record& r) { out.write(&r, sizeof(Record)); }
@@ -37,7 +43,7 @@ struct SpillCodec {
 template <>
 struct SpillCodec<std::string> {
   static std::size_t held_bytes(const std::string& line) { return sizeof(std::string) + line.size(); }
-  static void write_all(SpillWriter& out, const std::vector<std::string>& lines) {
+  static void write_all(SpillWriter& out, const HeldRecords<std::string>& lines) {
     for (const std::string& line : lines) write(out, line);
   }
   static void write(SpillWriter& out, const std::string& line) {
@@ -56,7 +62,7 @@ struct SpillCodec<std::string> {
 // Makes room for one more record, never beyond limit records (doubling
 // would overshoot the budget).
 template <typename Record>
-void grow_within(std::vector<Record>& records, std::size_t limit) {
+void grow_within(HeldRecords<Record>& records, std::size_t limit) {
   if (records.size() < records.capacity()) return;
   records.reserve(std::min(limit, std::max<std::size_t>(1024, records.capacity() * 2)));
 }
@@ -97,7 +103,7 @@ class Spool : public RecordStream<Record> {
       // All to the file: the budget's memory is free while the records are
       // read back.
       spill();
-      std::vector<Record>().swap(memory_);
+      HeldRecords<Record>().swap(memory_);
       writer_->close();
       writer_.reset();
       reader_ = std::make_unique<SpillReader>(files_.fs(), name_, kSpillBlock);
@@ -124,7 +130,7 @@ class Spool : public RecordStream<Record> {
 
   SpillFiles& files_;
   std::size_t limit_;
-  std::vector<Record> memory_;
+  HeldRecords<Record> memory_;
   std::uint64_t count_ = 0;
   std::string name_;
   std::unique_ptr<SpillWriter> writer_;
@@ -178,7 +184,7 @@ class ExternalSorter : public RecordStream<Record> {
       return;
     }
     if (!memory_.empty()) spill();
-    std::vector<Record>().swap(memory_);
+    HeldRecords<Record>().swap(memory_);
     // The last runs first, they are the smallest; consecutive runs, so that
     // records of equal keys stay in their order of arrival.
     while (runs_.size() > kFanIn) merge_last(std::min(kFanIn, runs_.size() - kFanIn + 1));
@@ -340,7 +346,7 @@ class ExternalSorter : public RecordStream<Record> {
   Less less_;
   std::size_t budget_;
   std::size_t limit_;  // records held at most
-  std::vector<Record> memory_;
+  HeldRecords<Record> memory_;
   std::size_t held_ = 0;  // bytes the held records take
   // The sorted parts of memory_: where each goes on, and where it ends.
   std::vector<std::size_t> part_at_, part_end_;

@@ -84,10 +84,16 @@ void TextReader::skip_bytes(std::uint64_t n) {
   }
 }
 
+// The buffer is one large block (with room for the string's closing
+// byte), taken at once and reused from writer to writer.
 TextWriter::TextWriter(FileSystem& fs, std::string_view path)
-    : file_(fs.open_write(path, false)) {}
+    : file_(fs.open_write(path, false)) {
+  buffer_.reserve(2 * kWriteChunk - 1);
+}
 
-TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
+  buffer_.reserve(2 * kWriteChunk - 1);
+}
 
 TextWriter::~TextWriter() {
   try {
@@ -97,7 +103,7 @@ TextWriter::~TextWriter() {
 }
 
 void TextWriter::flush() {
-  if (!buffer_.empty() && file_ != nullptr) file_->write(buffer_);
+  if (!buffer_.empty() && file_ != nullptr) file_->write({buffer_.data(), buffer_.size()});
   buffer_.clear();
 }
 
@@ -123,7 +129,7 @@ void TextWriter::close() {
   if (file_ == nullptr) return;
   auto file = std::move(file_);
   file_ = nullptr;
-  if (!buffer_.empty()) file->write(buffer_);
+  if (!buffer_.empty()) file->write({buffer_.data(), buffer_.size()});
   buffer_.clear();
   file->close();
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "platform/large_blocks.h"
 
 namespace docbase {
 
@@ -75,7 +76,7 @@ class TextWriter {
   void flush();
 
   std::unique_ptr<OutputFile> file_;
-  std::string buffer_;
+  std::basic_string<char, std::char_traits<char>, LargeBlockAllocator<char>> buffer_;
 };
 
 }  // namespace docbase

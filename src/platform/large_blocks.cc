@@ -1,0 +1,101 @@
+#include "platform/large_blocks.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace docbase {
+
+namespace {
+
+constexpr std::size_t kPage = 2u << 20;
+
+std::size_t whole_pages(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(-1) - kPage) throw std::bad_alloc();
+  return (bytes + kPage - 1) / kPage * kPage;
+}
+
+struct KeptBlock {
+  void* start;
+  std::size_t bytes;
+};
+
+// Freed blocks kept for reuse, shared by the run's threads.
+struct KeptBlocks {
+  std::mutex mutex;
+  std::vector<KeptBlock> blocks;
+  std::size_t bytes = 0;
+};
+
+KeptBlocks& kept() {
+  static KeptBlocks* blocks = new KeptBlocks;  // never destroyed: blocks may return at exit
+  return *blocks;
+}
+
+// A fresh block aligned to a 2 MiB page, so that the system can back it
+// with huge pages.
+void* map_block(std::size_t bytes) {
+  const std::size_t mapped = bytes + kPage;
+  void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) throw std::bad_alloc();
+  const auto at = reinterpret_cast<std::uintptr_t>(area);
+  const std::uintptr_t start = (at + kPage - 1) / kPage * kPage;
+  if (start > at) munmap(area, start - at);
+  const std::uintptr_t end = start + bytes;
+  if (at + mapped > end) munmap(reinterpret_cast<void*>(end), at + mapped - end);
+  void* block = reinterpret_cast<void*>(start);
+  madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without huge pages, ordinary ones
+  return block;
+}
+
+}  // namespace
+
+void* take_large_block(std::size_t bytes) {
+  bytes = whole_pages(bytes);
+  KeptBlocks& k = kept();
+  std::vector<KeptBlock> unfit;
+  {
+    std::lock_guard<std::mutex> lock(k.mutex);
+    std::size_t best = k.blocks.size();
+    for (std::size_t i = 0; i < k.blocks.size(); ++i) {
+      if (k.blocks[i].bytes == bytes) {
+        best = i;
+        break;
+      }
+    }
+    if (best < k.blocks.size()) {
+      void* block = k.blocks[best].start;
+      k.blocks.erase(k.blocks.begin() + static_cast<std::ptrdiff_t>(best));
+      k.bytes -= bytes;
+      return block;
+    }
+    // No kept block fits: the kept ones go back to the system before new
+    // memory is taken, so that keeping never raises the peak.
+    unfit.swap(k.blocks);
+    k.bytes = 0;
+  }
+  for (const KeptBlock& block : unfit) munmap(block.start, block.bytes);
+  return map_block(bytes);
+}
+
+void give_back_large_block(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  bytes = whole_pages(bytes);
+  KeptBlocks& k = kept();
+  {
+    std::lock_guard<std::mutex> lock(k.mutex);
+    if (k.bytes + bytes <= kKeptLargeBlockBytes) {
+      try {
+        k.blocks.push_back({block, bytes});
+        k.bytes += bytes;
+        return;
+      } catch (...) {
+      }
+    }
+  }
+  munmap(block, bytes);
+}
+
+}  // namespace docbase
