@@ -56,7 +56,7 @@ pagefind="$(find "$npm_cache/node_modules/@pagefind" -path '*/bin/*' -type f -pe
 [[ -n "$pagefind" ]] || pagefind="$npm_cache/node_modules/.bin/pagefind"
 
 # Sum of the file sizes below a folder.
-bytes_below() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d\n", s }'; }
+bytes_below() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 # One field of a bench_measure report.
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
 # Runs bench_measure and stops the benchmark when the command failed.
