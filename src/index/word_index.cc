@@ -1,10 +1,12 @@
 #include "index/word_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "run/external_sort.h"
 #include "index/index_files.h"
@@ -25,20 +27,47 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Interned texts: each distinct text once, numbered in order of arrival.
-struct TextTable {
-  std::vector<std::string> texts;
-  TextMap<std::uint32_t> numbers;
+// The lookup set holds the numbers and finds them by their texts, so that
+// each text is stored once.
+class TextTable {
+ public:
+  TextTable() = default;
+  TextTable(const TextTable&) = delete;  // the set refers to this table's texts
+  TextTable& operator=(const TextTable&) = delete;
 
   // The text's number and whether it is new.
   std::pair<std::uint32_t, bool> add(std::string_view text) {
-    const auto found = numbers.find(text);
-    if (found != numbers.end()) return {found->second, false};
-    if (texts.size() >= kNone) throw std::runtime_error("too many distinct words");
-    const auto number = static_cast<std::uint32_t>(texts.size());
-    texts.emplace_back(text);
-    numbers.emplace(texts.back(), number);
+    const auto found = numbers_.find(text);
+    if (found != numbers_.end()) return {*found, false};
+    if (texts_.size() >= kNone) throw std::runtime_error("too many distinct words");
+    const auto number = static_cast<std::uint32_t>(texts_.size());
+    texts_.emplace_back(text);
+    numbers_.insert(number);
     return {number, true};
   }
+  const std::vector<std::string>& texts() const { return texts_; }
+  std::size_t size() const { return texts_.size(); }
+  // Hands the texts over; the table is empty after it.
+  std::vector<std::string> take_texts() {
+    numbers_.clear();
+    return std::move(texts_);
+  }
+
+ private:
+  // Hashes and compares numbers as their texts, and texts against them.
+  struct ByText {
+    using is_transparent = void;
+    const TextTable* table;
+    std::string_view text(std::uint32_t n) const { return table->texts_[n]; }
+    std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+    std::size_t operator()(std::uint32_t n) const { return (*this)(text(n)); }
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return a == b; }
+    bool operator()(std::string_view t, std::uint32_t n) const { return t == text(n); }
+    bool operator()(std::uint32_t n, std::string_view t) const { return t == text(n); }
+  };
+
+  std::vector<std::string> texts_;
+  std::unordered_set<std::uint32_t, ByText, ByText> numbers_{16, ByText{this}, ByText{this}};
 };
 
 // The rank of every text of a table in quoted-field byte order.
@@ -209,9 +238,9 @@ std::unique_ptr<PageWords> extract_page(RunContext& ctx, std::uint32_t page,
 // before it, so that the numbers come out as one scan of all pages in
 // order would give them.
 void merge_page(Extraction& out, PageWords& words) {
-  std::vector<std::uint32_t> number(words.spellings.texts.size());
+  std::vector<std::uint32_t> number(words.spellings.size());
   for (std::size_t s = 0; s < number.size(); ++s) {
-    const auto [spelling, is_new] = out.spellings.add(words.spellings.texts[s]);
+    const auto [spelling, is_new] = out.spellings.add(words.spellings.texts()[s]);
     if (is_new) {
       out.dropped.push_back(words.dropped[s]);
       out.spelling_count.push_back(0);
@@ -288,17 +317,31 @@ void extract_pages(RunContext& ctx, Extraction& out, SpillFiles& files, std::siz
   out.found.rewind();
 }
 
-// The ids that a text holds: "id" and a leading part of the digit run after
-// it, for every length an id can have.
-void ids_in_text(std::string_view text, const TextMap<std::uint32_t>& ids,
-                 std::vector<std::uint32_t>* found) {
+// The words with occurrences by their id numbers, in rising order: the
+// numbers grow with the words' order and differ when a word has
+// occurrences.
+using IdNumbers = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+
+// The words whose ids a text holds: "id" and a leading part of the digit
+// run after it, for every length an id can have. An id has eight digits,
+// zero-padded, or more without a leading zero.
+void ids_in_text(std::string_view text, const IdNumbers& ids, std::vector<std::uint32_t>* found) {
   for (std::size_t at = text.find("id"); at != std::string_view::npos;
        at = text.find("id", at + 1)) {
+    const std::size_t first = at + 2;
     std::size_t run = 0;
-    while (at + 2 + run < text.size() && is_digit(text[at + 2 + run])) ++run;
-    for (std::size_t digits = 8; digits <= run; ++digits) {
-      const auto hit = ids.find(text.substr(at, 2 + digits));
-      if (hit != ids.end()) found->push_back(hit->second);
+    while (first + run < text.size() && is_digit(text[first + run])) ++run;
+    if (run < 8) continue;
+    // No id number reaches 20 digits: the occurrences are counted in 64 bits.
+    const std::size_t longest = std::min<std::size_t>(run, 19);
+    std::uint64_t value = 0;
+    for (std::size_t digits = 1; digits <= longest; ++digits) {
+      value = value * 10 + static_cast<std::uint64_t>(text[first + digits - 1] - '0');
+      if (digits < 8 || (digits > 8 && text[first] == '0')) continue;
+      const auto hit = std::lower_bound(
+          ids.begin(), ids.end(), value,
+          [](const std::pair<std::uint64_t, std::uint32_t>& id, std::uint64_t v) { return id.first < v; });
+      if (hit != ids.end() && hit->first == value) found->push_back(hit->second);
     }
   }
 }
@@ -330,8 +373,7 @@ struct IndexBuild {
 void rank_texts(IndexBuild& b, Extraction& extraction, WorkPool& pool) {
   WordIndex& index = b.index;
   index.pages = std::move(extraction.pages);
-  index.spellings = std::move(extraction.spellings.texts);
-  extraction.spellings.numbers = {};
+  index.spellings = extraction.spellings.take_texts();
   b.page_count = std::move(extraction.page_count);
   b.any_long = extraction.any_long;
   TextTable folded;
@@ -345,13 +387,13 @@ void rank_texts(IndexBuild& b, Extraction& extraction, WorkPool& pool) {
       for (std::size_t s = 0; s < index.spellings.size(); ++s) {
         index.spelling_word[s] = folded.add(lower(index.spellings[s])).first;
       }
-      b.word_rank = quoted_ranks(folded.texts);
+      b.word_rank = quoted_ranks(folded.texts());
     }
   });
   b.page_by_rank = by_rank(index.page_rank);
   b.spelling_by_rank = by_rank(b.spelling_rank);
-  index.words.resize(folded.texts.size());
-  b.word_count.assign(folded.texts.size(), 0);
+  index.words.resize(folded.size());
+  b.word_count.assign(folded.size(), 0);
   for (std::size_t s = 0; s < index.spellings.size(); ++s) {
     b.word_count[index.spelling_word[s]] += extraction.spelling_count[s];
     index.occurrence_count += extraction.spelling_count[s];
@@ -389,9 +431,9 @@ void number_words(IndexBuild& b) {
 // lines whose word holds "page_", or pages named in unequal lengths.
 void find_general_words(IndexBuild& b, const std::vector<std::uint64_t>& spelling_count) {
   const WordIndex& index = b.index;
-  TextMap<std::uint32_t> id_numbers;  // id text -> word with occurrences
-  for (std::uint32_t w = 0; w < index.words.size(); ++w) {
-    if (b.word_count[w] > 0) id_numbers.emplace(index.words[w].id, w);
+  IdNumbers id_numbers;
+  for (std::uint32_t w : by_rank(b.word_rank)) {
+    if (b.word_count[w] > 0) id_numbers.emplace_back(index.words[w].id_number, w);
   }
   bool page_names_alike = true;
   for (const std::string& page : index.pages) {
@@ -635,11 +677,9 @@ class PositionStream : public RecordStream<Occurrence> {
 
 bool quoted_field_less(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) {
-      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    }
-  }
+  // memcmp compares as unsigned bytes.
+  const int common = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+  if (common != 0) return common < 0;
   if (a.size() == b.size()) return false;
   // The shorter text meets its closing quote where the longer goes on.
   if (a.size() < b.size()) return '"' < static_cast<unsigned char>(b[n]);
