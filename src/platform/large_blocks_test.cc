@@ -1,0 +1,69 @@
+#include "platform/large_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace docbase {
+namespace {
+
+constexpr std::size_t kHugePage = 2u << 20;
+
+TEST(LargeBlocks, BlocksStartOnHugePagesAndAFreedBlockIsTakenAgain) {
+  void* first = take_large_block(3u << 20);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % kHugePage, 0u);
+  std::memset(first, 7, 3u << 20);  // the whole rounded request is usable
+  give_back_large_block(first, 3u << 20);
+  // The same rounded size finds the kept block.
+  void* again = take_large_block(4u << 20);
+  EXPECT_EQ(again, first);
+  give_back_large_block(again, 4u << 20);
+}
+
+TEST(LargeBlocks, KeepingStopsAtItsLimit) {
+  // More blocks given back than may be kept: the rest go to the system,
+  // and every later take still gets a working block.
+  std::vector<void*> blocks;
+  const std::size_t count = kKeptLargeBlockBytes / kHugePage + 4;
+  for (std::size_t i = 0; i < count; ++i) blocks.push_back(take_large_block(kHugePage));
+  for (void* block : blocks) give_back_large_block(block, kHugePage);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto* bytes = static_cast<unsigned char*>(take_large_block(kHugePage));
+    bytes[0] = 1;
+    bytes[kHugePage - 1] = 2;
+    blocks[i] = bytes;
+  }
+  for (void* block : blocks) give_back_large_block(block, kHugePage);
+}
+
+TEST(LargeBlocks, AVectorKeepsItsRecordsWhileGrowingPastTheThreshold) {
+  std::vector<std::uint64_t, LargeBlockAllocator<std::uint64_t>> records;
+  const std::size_t count = 3 * kLargeBlockThreshold / sizeof(std::uint64_t);
+  for (std::uint64_t i = 0; i < count; ++i) records.push_back(i);
+  std::uint64_t sum = 0;
+  for (std::uint64_t r : records) sum += r;
+  EXPECT_EQ(sum, count * (count - 1) / 2);
+}
+
+TEST(LargeBlocks, ThreadsTakeAndGiveBackSideBySide) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 50; ++i) {
+        const std::size_t bytes = kHugePage * static_cast<std::size_t>(1 + (i + t) % 3);
+        auto* block = static_cast<unsigned char*>(take_large_block(bytes));
+        block[bytes - 1] = static_cast<unsigned char>(t);
+        EXPECT_EQ(block[bytes - 1], t);
+        give_back_large_block(block, bytes);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+}
+
+}  // namespace
+}  // namespace docbase
