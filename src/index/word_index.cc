@@ -6,7 +6,6 @@
 #include <numeric>
 #include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "run/external_sort.h"
 #include "index/index_files.h"
@@ -27,58 +26,89 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Interned texts: each distinct text once, numbered in order of arrival.
-// The lookup set holds the numbers and finds them by their texts, so that
-// each text is stored once.
+// The lookup is an open-addressed table of numbers with their texts'
+// hashes, so that a probe touches a text only when the hashes agree.
 class TextTable {
  public:
-  TextTable() = default;
-  TextTable(const TextTable&) = delete;  // the set refers to this table's texts
-  TextTable& operator=(const TextTable&) = delete;
-
   // The text's number and whether it is new.
   std::pair<std::uint32_t, bool> add(std::string_view text) {
-    const auto found = numbers_.find(text);
-    if (found != numbers_.end()) return {*found, false};
-    if (texts_.size() >= kNone) throw std::runtime_error("too many distinct words");
+    const auto tag = static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+    if (slots_.empty()) slots_.assign(16, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = tag & mask;
+    for (; slots_[at].number != kEmpty; at = (at + 1) & mask) {
+      if (slots_[at].tag == tag && texts_[slots_[at].number] == text) {
+        return {slots_[at].number, false};
+      }
+    }
+    if (texts_.size() >= kNone - 1) throw std::runtime_error("too many distinct words");
     const auto number = static_cast<std::uint32_t>(texts_.size());
     texts_.emplace_back(text);
-    numbers_.insert(number);
+    tags_.push_back(tag);
+    slots_[at] = Slot{tag, number};
+    // At most half full, so that probes stay short.
+    if (2 * texts_.size() > slots_.size()) grow();
     return {number, true};
   }
   const std::vector<std::string>& texts() const { return texts_; }
   std::size_t size() const { return texts_.size(); }
   // Hands the texts over; the table is empty after it.
   std::vector<std::string> take_texts() {
-    numbers_.clear();
+    slots_ = {};
+    tags_ = {};
     return std::move(texts_);
   }
 
  private:
-  // Hashes and compares numbers as their texts, and texts against them.
-  struct ByText {
-    using is_transparent = void;
-    const TextTable* table;
-    std::string_view text(std::uint32_t n) const { return table->texts_[n]; }
-    std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
-    std::size_t operator()(std::uint32_t n) const { return (*this)(text(n)); }
-    bool operator()(std::uint32_t a, std::uint32_t b) const { return a == b; }
-    bool operator()(std::string_view t, std::uint32_t n) const { return t == text(n); }
-    bool operator()(std::uint32_t n, std::string_view t) const { return t == text(n); }
+  static constexpr std::uint32_t kEmpty = kNone;
+  struct Slot {
+    std::uint32_t tag = 0;  // the low bits of the text's hash
+    std::uint32_t number = kEmpty;
   };
 
+  // Twice the slots; every text is placed again by the hash bits it kept.
+  void grow() {
+    std::vector<Slot> slots(slots_.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t n = 0; n < texts_.size(); ++n) {
+      std::size_t at = tags_[n] & mask;
+      while (slots[at].number != kEmpty) at = (at + 1) & mask;
+      slots[at] = Slot{tags_[n], n};
+    }
+    slots_.swap(slots);
+  }
+
   std::vector<std::string> texts_;
-  std::unordered_set<std::uint32_t, ByText, ByText> numbers_{16, ByText{this}, ByText{this}};
+  std::vector<std::uint32_t> tags_;  // per text: its hash's low 32 bits
+  std::vector<Slot> slots_;
 };
 
-// The rank of every text of a table in quoted-field byte order.
+// The first eight bytes of a text followed by its closing quote, zero-
+// padded, as a number that orders like them. No indexed text holds a quote
+// (the word scan turns them into apostrophes), so two texts differ within
+// their quoted forms, and equal keys mean eight equal leading bytes.
+std::uint64_t quoted_prefix_key(std::string_view text) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const unsigned char c = i < text.size()    ? static_cast<unsigned char>(text[i])
+                            : i == text.size() ? static_cast<unsigned char>('"')
+                                               : 0;
+    key = key << 8 | c;
+  }
+  return key;
+}
+
+// The rank of every text of a table in quoted-field byte order; the sort
+// compares keys held beside the numbers and reads the texts only on ties.
 std::vector<std::uint32_t> quoted_ranks(const std::vector<std::string>& texts) {
-  std::vector<std::uint32_t> order(texts.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&texts](std::uint32_t a, std::uint32_t b) {
-    return quoted_field_less(texts[a], texts[b]);
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order(texts.size());
+  for (std::uint32_t t = 0; t < texts.size(); ++t) order[t] = {quoted_prefix_key(texts[t]), t};
+  std::sort(order.begin(), order.end(), [&texts](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return quoted_field_less(texts[a.second], texts[b.second]);
   });
   std::vector<std::uint32_t> rank(texts.size());
-  for (std::uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  for (std::uint32_t r = 0; r < order.size(); ++r) rank[order[r].second] = r;
   return rank;
 }
 
