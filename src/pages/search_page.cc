@@ -42,7 +42,7 @@ class WordList {
   }
   void add(std::string_view word) {
     length_before_last_ = size_;
-    append(trim(word));
+    append(trimmed(word));
     append(" ");
     ++count_;
   }

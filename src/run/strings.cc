@@ -39,7 +39,15 @@ std::string trim_right(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string trim(std::string_view s) { return trim_left(trim_right(s)); }
+std::string_view trimmed(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  std::size_t i = 0;
+  while (i < n && s[i] == ' ') ++i;
+  return s.substr(i, n - i);
+}
+
+std::string trim(std::string_view s) { return std::string(trimmed(s)); }
 
 std::string lower(std::string_view s) {
   std::string out(s);

@@ -21,6 +21,8 @@ std::string mid(std::string_view s, std::int64_t start, std::int64_t length = -1
 std::string left(std::string_view s, std::int64_t n);
 // Blanks (byte 32 only; tabs stay) removed at both ends, the start, the end.
 std::string trim(std::string_view s);
+// The same as a view into s.
+std::string_view trimmed(std::string_view s);
 std::string trim_left(std::string_view s);
 std::string trim_right(std::string_view s);
 // ASCII letters only; every other byte unchanged.
