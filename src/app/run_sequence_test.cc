@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ using testing::TestEnv;
 
 // A disk that holds a given number of bytes written in all: the write that
 // would pass the limit lands in part and then fails, as on a full disk.
-// Deleting frees nothing, so the limit falls at one point of the run.
+// Deleting frees nothing, so the limit falls at one point of the run. The
+// run's threads may write at once.
 class LimitedDisk : public FileSystemWrapper {
  public:
   LimitedDisk(FileSystem& real, std::uint64_t room) : FileSystemWrapper(real), room_(room) {}
@@ -37,14 +39,18 @@ class LimitedDisk : public FileSystemWrapper {
   }
   FsStatus copy_file(std::string_view from, std::string_view to) override {
     const auto source = target().stat(from);
-    if (source && !source->is_dir) take(std::string(to), source->size);
+    if (source && !source->is_dir) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      take(std::string(to), source->size);
+    }
     return target().copy_file(from, to);
   }
 
   std::uint64_t written() const { return written_; }
 
  private:
-  // Takes n bytes of the room; throws the disk's failure when they do not fit.
+  // Takes n bytes of the room; throws the disk's failure when they do not
+  // fit. The caller holds the mutex.
   void take(const std::string& path, std::uint64_t n) {
     if (written_ + n > room_) {
       written_ = room_;
@@ -58,6 +64,7 @@ class LimitedDisk : public FileSystemWrapper {
     Counted(LimitedDisk& disk, std::unique_ptr<OutputFile> file, std::string path)
         : disk_(disk), file_(std::move(file)), path_(std::move(path)) {}
     void write(std::string_view bytes) override {
+      std::lock_guard<std::mutex> lock(disk_.mutex_);
       const std::uint64_t left = disk_.room_ - disk_.written_;
       if (bytes.size() > left) file_->write(bytes.substr(0, left));
       disk_.take(path_, bytes.size());
@@ -71,6 +78,7 @@ class LimitedDisk : public FileSystemWrapper {
     std::string path_;
   };
 
+  std::mutex mutex_;
   std::uint64_t room_;
   std::uint64_t written_ = 0;
 };
@@ -97,16 +105,25 @@ std::map<std::string, std::string> folder_files(const testing::TempDir& dir,
 }
 
 // One whole unattended run on the given file system.
-int run_once(TestEnv& t, FileSystem& fs) {
+int run_once(TestEnv& t, FileSystem& fs, std::size_t jobs = 1) {
   t.console.out.clear();
   t.console.err.clear();
   t.console.lines = {"www.dest.example"};
   t.console.keys = {"x"};
   Env env{fs, t.console, t.clock};
-  return run_program(env, testing::test_build_settings(), "./www.example.com.exe");
+  BuildSettings settings = testing::test_build_settings();
+  settings.jobs = jobs;
+  return run_program(env, settings, "./www.example.com.exe");
 }
 
-TEST(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
+// With one thread and with several, where the pages of a group are written
+// side by side.
+class FullDiskTest : public ::testing::TestWithParam<std::size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Threads, FullDiskTest, ::testing::Values(1, 3));
+
+TEST_P(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
+  const std::size_t jobs = GetParam();
   TestEnv reference;
   add_inputs(reference.dir);
   const auto inputs = folder_files(reference.dir, "txt_in");
@@ -124,7 +141,7 @@ TEST(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
     TestEnv t;
     add_inputs(t.dir);
     LimitedDisk full(*t.fs, room);
-    EXPECT_EQ(run_once(t, full), 1);
+    EXPECT_EQ(run_once(t, full, jobs), 1);
     // The stop is one line on standard error, the last, naming the file.
     const std::string& err = t.console.err;
     const std::string last_error = err.substr(err.rfind('\n', err.size() - 2) + 1);
@@ -135,7 +152,7 @@ TEST(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
     EXPECT_EQ(t.console.out.find("Indexing is done."), std::string::npos);
     EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);
 
-    EXPECT_EQ(run_once(t, *t.fs), 0) << t.console.out;
+    EXPECT_EQ(run_once(t, *t.fs, jobs), 0) << t.console.out;
     EXPECT_TRUE(folder_files(t.dir, "htm_out") == base) << "the base differs after the rerun";
     EXPECT_EQ(t.dir.names(), reference.dir.names());
     EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);

@@ -1,28 +1,47 @@
 // One pass over a page group's occurrences in position order: it annotates
-// the pages and keeps what the group's other pages need, the search page's
-// occurrences in a spool and the key-word entries in a sorter (both within
-// the memory budget), and the home index's tallies.
+// the pages and hands on what the group's other pages need: the search
+// page's occurrences (to a spool, or to the search page written beside the
+// annotation), the key-word entries to a sorter (all within the memory
+// budget), and the home index's tallies.
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "run/external_sort.h"
+#include "run/record_channel.h"
 #include "run/file_names.h"
 #include "pages/annotated_pages.h"
 #include "pages/keyword_index.h"
 #include "pages/pages.h"
 #include "pages/search_page.h"
 #include "run/strings.h"
-#include "run/work_pool.h"
 
 namespace docbase {
 
 namespace {
 
+using KeywordSorter = ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none>;
+
+// Where the occurrences for the search page go: a spool it reads after the
+// annotation, or a channel it reads from beside the annotation.
+struct SearchFeed {
+  Spool<Occurrence>* spool = nullptr;
+  RecordChannel<Occurrence>* channel = nullptr;
+  void add(const Occurrence& o) {
+    if (channel != nullptr) {
+      channel->add(o);
+    } else {
+      spool->add(o);
+    }
+  }
+};
+
 // The group's occurrences, each also handed to the later pages as it
 // passes.
 class GroupPass : public RecordStream<Occurrence> {
  public:
-  GroupPass(WordIndex& index, std::uint32_t group, HomeTally& tally, Spool<Occurrence>& search,
-            ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none>& keywords)
+  GroupPass(WordIndex& index, std::uint32_t group, HomeTally& tally, SearchFeed search,
+            KeywordSorter& keywords)
       : index_(index),
         group_(group),
         left_(index.groups[group].occurrence_count),
@@ -64,8 +83,8 @@ class GroupPass : public RecordStream<Occurrence> {
   std::uint32_t group_;
   std::uint64_t left_;
   HomeTally& tally_;
-  Spool<Occurrence>& search_;
-  ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none>& keywords_;
+  SearchFeed search_;
+  KeywordSorter& keywords_;
   std::uint32_t page_ = static_cast<std::uint32_t>(-1);
   // The page's entries, and per word where its entry may stand among them.
   std::vector<KeywordEntry> page_entries_;
@@ -84,35 +103,75 @@ void HomeTally::count(const Occurrence& o, std::uint32_t group) {
   ++lines.back().second;
 }
 
-void write_group(RunContext& ctx, const RunIdentity& identity, WordIndex& index, std::int64_t g,
-                 const SortedPageList& page_list, HomeTally& tally, PromotionCount& promotion,
-                 RandomGenerator& random) {
+namespace {
+
+// On one thread: the annotated pages, the key-word index page, then the
+// search page from the occurrences kept in a spool.
+void write_group_in_turn(RunContext& ctx, const RunIdentity& identity, WordIndex& index,
+                         std::int64_t g, const SortedPageList& page_list, HomeTally& tally,
+                         PromotionCount& promotion, RandomGenerator& random,
+                         KeywordSorter& keywords) {
   Spool<Occurrence> search(*index.spill_files, ctx.budget.search_lines());
-  ExternalSorter<KeywordEntry, KeywordEntryLess, Ties::none> keywords(*index.spill_files,
-                                                                      ctx.budget.keyword_entries());
   {
-    GroupPass pass(index, static_cast<std::uint32_t>(g - 1), tally, search, keywords);
+    GroupPass pass(index, static_cast<std::uint32_t>(g - 1), tally, SearchFeed{&search, nullptr},
+                   keywords);
     annotate_group(ctx, index, g, pass, page_list);
   }
   keywords.finish();
+  write_keyword_page(ctx, identity, index, g, keywords, promotion);
   search.rewind();
-  // The key-word index page (with the content list) and the search page
-  // share nothing: they are written side by side. When the first fails,
-  // the search page goes, as it would never have been begun.
-  WorkPool pool(ctx.jobs);
-  bool keyword_page_written = false;
+  write_search_page(ctx, identity, index, g, search, random);
+}
+
+// With threads: the search page is written on a thread of its own while
+// the annotation reads the occurrences, and the key-word index page after
+// the annotation. A failure leaves what the order above leaves: the first
+// failure in that order is the one reported, and no search page stays
+// when the pages before it failed.
+void write_group_side_by_side(RunContext& ctx, const RunIdentity& identity, WordIndex& index,
+                              std::int64_t g, const SortedPageList& page_list, HomeTally& tally,
+                              PromotionCount& promotion, RandomGenerator& random,
+                              KeywordSorter& keywords) {
+  RecordChannel<Occurrence> search(ctx.budget.search_lines());
+  std::exception_ptr search_failure;
+  std::thread search_writer([&] {
+    try {
+      write_search_page(ctx, identity, index, g, search, random);
+    } catch (...) {
+      search_failure = std::current_exception();
+      search.stop_reading();
+    }
+  });
   try {
-    pool.run(2, [&](std::size_t page) {
-      if (page == 0) {
-        write_keyword_page(ctx, identity, index, g, keywords, promotion);
-        keyword_page_written = true;
-      } else {
-        write_search_page(ctx, identity, index, g, search, random);
-      }
-    });
+    {
+      GroupPass pass(index, static_cast<std::uint32_t>(g - 1), tally,
+                     SearchFeed{nullptr, &search}, keywords);
+      annotate_group(ctx, index, g, pass, page_list);
+    }
+    search.close();
+    keywords.finish();
+    write_keyword_page(ctx, identity, index, g, keywords, promotion);
   } catch (...) {
-    if (!keyword_page_written) ctx.fs.remove_file(names::search_page(g));
+    search.abandon();
+    search_writer.join();
+    ctx.fs.remove_file(names::search_page(g));
     throw;
+  }
+  search_writer.join();
+  if (search_failure) std::rethrow_exception(search_failure);
+}
+
+}  // namespace
+
+void write_group(RunContext& ctx, const RunIdentity& identity, WordIndex& index, std::int64_t g,
+                 const SortedPageList& page_list, HomeTally& tally, PromotionCount& promotion,
+                 RandomGenerator& random) {
+  KeywordSorter keywords(*index.spill_files, ctx.budget.keyword_entries());
+  if (ctx.jobs == 1) {
+    write_group_in_turn(ctx, identity, index, g, page_list, tally, promotion, random, keywords);
+  } else {
+    write_group_side_by_side(ctx, identity, index, g, page_list, tally, promotion, random,
+                             keywords);
   }
 }
 
