@@ -38,7 +38,7 @@ void write_page_head(RunContext& ctx, TextWriter& page, std::string_view title_l
   page.write_line("<body>");
 }
 
-void write_promotion_lines(RunContext& ctx, TextWriter& page) {
+std::string promotion_text(const RunContext& ctx) {
   static constexpr const char* kFixedLines[] = {
       "<br>",
       "<br> <b> PROMOTE YOUR BRAND WITH OUR PROGRAMS </b>",
@@ -61,8 +61,14 @@ void write_promotion_lines(RunContext& ctx, TextWriter& page) {
       "by double-clicking on any word.",
       "<br> More info at:",
   };
-  for (const char* line : kFixedLines) page.write_line(line);
-  page.write_line(maker_link_line(ctx));
+  std::string text;
+  for (const char* line : kFixedLines) text.append(line).append("\r\n");
+  text.append(maker_link_line(ctx)).append("\r\n");
+  return text;
+}
+
+void write_promotion_lines(RunContext& ctx, TextWriter& page) {
+  page.write_text(promotion_text(ctx));
 }
 
 void write_intro_lines(TextWriter& page) {

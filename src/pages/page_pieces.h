@@ -16,6 +16,8 @@ void write_page_head(RunContext& ctx, TextWriter& page, std::string_view title_l
 // The sixteen lines of the advertising page from its first "<br>" to the
 // maker's link line.
 void write_promotion_lines(RunContext& ctx, TextWriter& page);
+// The same lines as one text, each ended by CR LF.
+std::string promotion_text(const RunContext& ctx);
 void write_intro_lines(TextWriter& page);
 void write_maker_lines(RunContext& ctx, TextWriter& page);
 // The local date and time, taken once for both lines.
