@@ -311,7 +311,7 @@ void extract_pages(RunContext& ctx, Extraction& out, SpillFiles& files, std::siz
   }
   // Pages are scanned a wave at a time while the wave before is joined to
   // the run's words; the pages of both waves share the budget.
-  const std::size_t wave = ctx.jobs == 1 ? 1 : 4 * ctx.jobs;
+  const std::size_t wave = ctx.jobs == 1 ? 1 : 2 * ctx.jobs;
   const std::size_t share = budget / (2 * wave);
   bool in_tag = false;
   std::vector<std::unique_ptr<PageWords>> scanned;
