@@ -655,10 +655,8 @@ class PositionStream : public RecordStream<Occurrence> {
         page_by_rank_(std::move(page_by_rank)),
         by_position_(std::move(by_position)),
         facts_(std::move(facts)),
-        fact_page_(spelling_word_.empty() ? 0 : *std::max_element(spelling_word_.begin(),
-                                                                  spelling_word_.end()) + 1,
-                   kNone),
-        fact_(fact_page_.size()) {
+        facts_of_(spelling_word_.empty() ? 0 : *std::max_element(spelling_word_.begin(),
+                                                                 spelling_word_.end()) + 1) {
     fact_ahead_ = facts_->next(ahead_);
   }
 
@@ -670,8 +668,7 @@ class PositionStream : public RecordStream<Occurrence> {
       page_rank_ = r.page_rank;
       while (fact_ahead_ && ahead_.page_rank <= page_rank_) {
         if (ahead_.page_rank == page_rank_) {
-          fact_page_[ahead_.word] = page_rank_;
-          fact_[ahead_.word] = ahead_;
+          facts_of_[ahead_.word] = {page_rank_, ahead_.next_page, ahead_.last_on_page};
         }
         fact_ahead_ = facts_->next(ahead_);
       }
@@ -682,9 +679,10 @@ class PositionStream : public RecordStream<Occurrence> {
     out.column = r.column;
     out.word = spelling_word_[r.spelling];
     out.number = r.number;
-    if (fact_page_[out.word] != page_rank_) throw std::logic_error("occurrence without page facts");
-    out.next_page = fact_[out.word].next_page;
-    out.last_on_page = fact_[out.word].last_on_page;
+    const WordFacts& facts = facts_of_[out.word];
+    if (facts.page_rank != page_rank_) throw std::logic_error("occurrence without page facts");
+    out.next_page = facts.next_page;
+    out.last_on_page = facts.last_on_page;
     return true;
   }
 
@@ -697,10 +695,15 @@ class PositionStream : public RecordStream<Occurrence> {
   PageFact ahead_{};
   bool page_open_ = false;
   std::uint32_t page_rank_ = 0;
-  // Per word: the facts for the page of fact_page_, the current one when
-  // they are the word's facts for it.
-  std::vector<std::uint32_t> fact_page_;
-  std::vector<PageFact> fact_;
+  // Per word: its facts for the page they name, the current one when they
+  // are the word's facts for it (one record, so that a word costs one
+  // memory access).
+  struct WordFacts {
+    std::uint32_t page_rank = kNone;
+    std::int32_t next_page = -1;
+    std::uint32_t last_on_page = 0;
+  };
+  std::vector<WordFacts> facts_of_;
 };
 
 }  // namespace

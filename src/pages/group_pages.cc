@@ -53,11 +53,13 @@ class GroupPass : public RecordStream<Occurrence> {
   bool next(Occurrence& o) override {
     if (left_ == 0 || !index_.occurrences->next(o)) {
       end_page();
+      if (!ended_) tally_.end_group(group_);
+      ended_ = true;
       return false;
     }
     --left_;
     search_.add(o);
-    tally_.count(o, group_);
+    tally_.count(o);
     if (o.page != page_) {
       end_page();
       page_ = o.page;
@@ -85,6 +87,7 @@ class GroupPass : public RecordStream<Occurrence> {
   HomeTally& tally_;
   SearchFeed search_;
   KeywordSorter& keywords_;
+  bool ended_ = false;
   std::uint32_t page_ = static_cast<std::uint32_t>(-1);
   // The page's entries, and per word where its entry may stand among them.
   std::vector<KeywordEntry> page_entries_;
@@ -94,13 +97,17 @@ class GroupPass : public RecordStream<Occurrence> {
 }  // namespace
 
 HomeTally::HomeTally(const WordIndex& index)
-    : first_spelling(index.words.size(), 0), own_lines(index.words.size()) {}
+    : first_spelling(index.words.size(), 0),
+      own_lines(index.words.size()),
+      in_group(index.words.size(), 0),
+      seen(index.words.size(), false) {}
 
-void HomeTally::count(const Occurrence& o, std::uint32_t group) {
-  auto& lines = own_lines[o.word];
-  if (lines.empty()) first_spelling[o.word] = o.spelling;
-  if (lines.empty() || lines.back().first != group) lines.emplace_back(group, 0);
-  ++lines.back().second;
+void HomeTally::end_group(std::uint32_t group) {
+  for (std::uint32_t word : counted) {
+    own_lines[word].emplace_back(group, in_group[word]);
+    in_group[word] = 0;
+  }
+  counted.clear();
 }
 
 namespace {

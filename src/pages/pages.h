@@ -25,7 +25,25 @@ struct HomeTally {
   // group order.
   std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> own_lines;
 
-  void count(const Occurrence& o, std::uint32_t group);
+  // Counts an occurrence of the group being read.
+  void count(const Occurrence& o) {
+    if (in_group[o.word]++ == 0) {
+      if (!seen[o.word]) {
+        seen[o.word] = true;
+        first_spelling[o.word] = o.spelling;
+      }
+      counted.push_back(o.word);
+    }
+  }
+  // The group's counts join the words' lines; the next group's begin.
+  void end_group(std::uint32_t group);
+
+ private:
+  // The counts of the group being read, in flat tables: the occurrences
+  // come in position order, so the words come in no order at all.
+  std::vector<std::uint32_t> in_group;
+  std::vector<bool> seen;
+  std::vector<std::uint32_t> counted;  // the words with a count, in order of arrival
 };
 
 // "processed 50%" and the wrd_24 folder.
