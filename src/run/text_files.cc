@@ -84,16 +84,13 @@ void TextReader::skip_bytes(std::uint64_t n) {
   }
 }
 
-// The buffer is one large block (with room for the string's closing
-// byte), taken at once and reused from writer to writer.
+// The buffer grows with what waits to be written: a small file's stays
+// small, and a large file's ends in one large block, reused from writer to
+// writer.
 TextWriter::TextWriter(FileSystem& fs, std::string_view path)
-    : file_(fs.open_write(path, false)) {
-  buffer_.reserve(2 * kWriteChunk - 1);
-}
+    : file_(fs.open_write(path, false)) {}
 
-TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
-  buffer_.reserve(2 * kWriteChunk - 1);
-}
+TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
 TextWriter::~TextWriter() {
   try {
