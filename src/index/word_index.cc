@@ -368,9 +368,8 @@ void ids_in_text(std::string_view text, const IdNumbers& ids, std::vector<std::u
     for (std::size_t digits = 1; digits <= longest; ++digits) {
       value = value * 10 + static_cast<std::uint64_t>(text[first + digits - 1] - '0');
       if (digits < 8 || (digits > 8 && text[first] == '0')) continue;
-      const auto hit = std::lower_bound(
-          ids.begin(), ids.end(), value,
-          [](const std::pair<std::uint64_t, std::uint32_t>& id, std::uint64_t v) { return id.first < v; });
+      const auto hit = std::lower_bound(ids.begin(), ids.end(), value,
+                                        [](const auto& id, std::uint64_t v) { return id.first < v; });
       if (hit != ids.end() && hit->first == value) found->push_back(hit->second);
     }
   }

@@ -55,9 +55,8 @@ struct EntryBlock {
 constexpr std::int64_t kPromotionPeriod = 101;
 
 // Takes the entries block by block, one entry ahead, so that the block
-// holding the last entry knows it. A block ends at a count of entries or
-// at a size of their words, whichever comes first, so that a block of long
-// words stays small.
+// holding the last entry knows it. A block ends when the text its entries
+// will make reaches a size, so that a block of long words holds few.
 class EntryBlocks {
  public:
   EntryBlocks(RecordStream<KeywordEntry>& entries, const WordIndex& index, std::size_t most_bytes)
@@ -126,7 +125,8 @@ void write_keyword_entries(RunContext& ctx, const RunIdentity& identity, TextWri
   const std::size_t wave = ctx.jobs;
   // Three waves are held at once: the one written, the one formatted, the
   // one read.
-  EntryBlocks reader(entries, index, std::max<std::size_t>(1, ctx.budget.keyword_entries() / (3 * wave)));
+  EntryBlocks reader(entries, index,
+                     std::max<std::size_t>(1, ctx.budget.keyword_entries() / (3 * wave)));
   std::int64_t count = promotion.entries;
   std::vector<std::unique_ptr<EntryBlock>> formatted;
   auto pending = reader.read(wave, count);
