@@ -99,8 +99,7 @@ class GroupPass : public RecordStream<Occurrence> {
 HomeTally::HomeTally(const WordIndex& index)
     : first_spelling(index.words.size(), 0),
       own_lines(index.words.size()),
-      in_group(index.words.size(), 0),
-      seen(index.words.size(), false) {}
+      in_group(index.words.size(), 0) {}
 
 void HomeTally::end_group(std::uint32_t group) {
   for (std::uint32_t word : counted) {

@@ -25,13 +25,11 @@ struct HomeTally {
   // group order.
   std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> own_lines;
 
-  // Counts an occurrence of the group being read.
+  // Counts an occurrence of the group being read. A word without lines of
+  // earlier groups meets its first occurrence of all here.
   void count(const Occurrence& o) {
     if (in_group[o.word]++ == 0) {
-      if (!seen[o.word]) {
-        seen[o.word] = true;
-        first_spelling[o.word] = o.spelling;
-      }
+      if (own_lines[o.word].empty()) first_spelling[o.word] = o.spelling;
       counted.push_back(o.word);
     }
   }
@@ -42,7 +40,6 @@ struct HomeTally {
   // The counts of the group being read, in flat tables: the occurrences
   // come in position order, so the words come in no order at all.
   std::vector<std::uint32_t> in_group;
-  std::vector<bool> seen;
   std::vector<std::uint32_t> counted;  // the words with a count, in order of arrival
 };
 

@@ -27,24 +27,28 @@ std::string left(std::string_view s, std::int64_t n) {
   return std::string(s.substr(0, static_cast<std::size_t>(n)));
 }
 
-std::string trim_left(std::string_view s) {
+namespace {
+
+std::string_view without_leading_blanks(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
-  return std::string(s.substr(i));
+  return s.substr(i);
 }
 
-std::string trim_right(std::string_view s) {
+std::string_view without_trailing_blanks(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
+  return s.substr(0, n);
 }
+
+}  // namespace
+
+std::string trim_left(std::string_view s) { return std::string(without_leading_blanks(s)); }
+
+std::string trim_right(std::string_view s) { return std::string(without_trailing_blanks(s)); }
 
 std::string_view trimmed(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  std::size_t i = 0;
-  while (i < n && s[i] == ' ') ++i;
-  return s.substr(i, n - i);
+  return without_leading_blanks(without_trailing_blanks(s));
 }
 
 std::string trim(std::string_view s) { return std::string(trimmed(s)); }
