@@ -6,6 +6,7 @@
 #include "index/word_index.h"
 #include "pages/pages.h"
 #include "platform/held_file_system.h"
+#include "platform/large_blocks.h"
 #include "platform/random.h"
 #include "publish/publish.h"
 #include "run/dialogue.h"
@@ -99,6 +100,7 @@ namespace {
 
 // Runs the phases on ctx and turns the way they end into the exit status.
 int exit_status_of(Env& env, RunContext& ctx, const std::function<void(RunContext&)>& stages) {
+  keep_large_blocks_up_to(ctx.budget.kept_large_blocks());
   try {
     stages(ctx);
   } catch (const ProgramExit& exit) {

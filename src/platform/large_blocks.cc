@@ -27,6 +27,7 @@ struct KeptBlocks {
   std::mutex mutex;
   std::vector<KeptBlock> blocks;
   std::size_t bytes = 0;
+  std::size_t limit = kKeptLargeBlockBytes;
 };
 
 KeptBlocks& kept() {
@@ -72,7 +73,7 @@ void* take_large_block(std::size_t bytes) {
       return block;
     }
     // No kept block fits: the kept ones go back to the system before new
-    // memory is taken, so that keeping never raises the peak.
+    // memory is taken, so that kept blocks never add to a block's peak.
     unfit.swap(k.blocks);
     k.bytes = 0;
   }
@@ -86,7 +87,7 @@ void give_back_large_block(void* block, std::size_t bytes) noexcept {
   KeptBlocks& k = kept();
   {
     std::lock_guard<std::mutex> lock(k.mutex);
-    if (k.bytes + bytes <= kKeptLargeBlockBytes) {
+    if (k.bytes + bytes <= k.limit) {
       try {
         k.blocks.push_back({block, bytes});
         k.bytes += bytes;
@@ -96,6 +97,17 @@ void give_back_large_block(void* block, std::size_t bytes) noexcept {
     }
   }
   munmap(block, bytes);
+}
+
+void keep_large_blocks_up_to(std::size_t bytes) noexcept {
+  KeptBlocks& k = kept();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  k.limit = bytes < kKeptLargeBlockBytes ? bytes : kKeptLargeBlockBytes;
+  while (k.bytes > k.limit) {
+    munmap(k.blocks.back().start, k.blocks.back().bytes);
+    k.bytes -= k.blocks.back().bytes;
+    k.blocks.pop_back();
+  }
 }
 
 }  // namespace docbase

@@ -21,6 +21,9 @@ void* take_large_block(std::size_t bytes);
 void give_back_large_block(void* block, std::size_t bytes) noexcept;
 // Bytes of freed blocks kept for reuse at most; their pages stay resident.
 inline constexpr std::size_t kKeptLargeBlockBytes = 32u << 20;
+// Lowers (or restores) how much is kept, up to kKeptLargeBlockBytes: a run
+// with a small budget keeps less. Blocks kept beyond it go back at once.
+void keep_large_blocks_up_to(std::size_t bytes) noexcept;
 
 // An allocator for containers that may grow large: large requests take
 // blocks, small ones the heap.

@@ -1,6 +1,9 @@
 #include "platform/large_blocks.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstring>
@@ -38,6 +41,29 @@ TEST(LargeBlocks, KeepingStopsAtItsLimit) {
     blocks[i] = bytes;
   }
   for (void* block : blocks) give_back_large_block(block, kHugePage);
+}
+
+// Whether the block's pages are still mapped: a block given back to the
+// system is not.
+bool still_mapped(void* block) {
+  std::vector<unsigned char> resident(kHugePage / 4096);
+  return mincore(block, kHugePage, resident.data()) == 0 || errno != ENOMEM;
+}
+
+TEST(LargeBlocks, ALowerLimitGivesKeptBlocksBackToTheSystem) {
+  void* block = take_large_block(kHugePage);
+  give_back_large_block(block, kHugePage);
+  EXPECT_TRUE(still_mapped(block));
+  keep_large_blocks_up_to(0);
+  EXPECT_FALSE(still_mapped(block));
+  // Nothing is kept from now on.
+  block = take_large_block(kHugePage);
+  give_back_large_block(block, kHugePage);
+  EXPECT_FALSE(still_mapped(block));
+  keep_large_blocks_up_to(kKeptLargeBlockBytes);
+  block = take_large_block(kHugePage);
+  give_back_large_block(block, kHugePage);
+  EXPECT_TRUE(still_mapped(block));
 }
 
 TEST(LargeBlocks, AVectorKeepsItsRecordsWhileGrowingPastTheThreshold) {

@@ -28,6 +28,8 @@ struct MemoryBudget {
   // The pages annotated side by side and the occurrences read ahead for
   // them: a quarter, shared by the pages in flight.
   std::size_t pages_in_flight() const { return total / 4; }
+  // Freed large blocks kept for reuse: an eighth, beside the shares.
+  std::size_t kept_large_blocks() const { return total / 8; }
 };
 
 }  // namespace docbase
