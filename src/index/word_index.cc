@@ -390,8 +390,10 @@ struct IndexBuild {
   std::vector<std::uint64_t> word_count;
   std::vector<std::uint64_t> page_count;
   bool any_long = false;
-  // Per spelling: the other words whose ids it holds.
-  std::vector<std::vector<std::uint32_t>> spelling_holds;
+  // The other words whose ids a spelling holds, as (spelling, word) pairs
+  // in spelling order: one flat list, as most spellings hold none.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spelling_holds;
+  std::vector<bool> holds_ids;  // per spelling: it has pairs in the list
   // Per word: its occurrence file needs the general reading.
   std::vector<bool> general;
 };
@@ -440,7 +442,6 @@ void number_words(IndexBuild& b) {
     // A word whose every spelling held "&nbsp;" has no occurrence and no id
     // of its own.
     word.id_number = b.word_count[w] > 0 ? before : 0;
-    word.id = word_id_text(word.id_number);
     before += b.word_count[w];
   }
   // Ids of up to 8 digits sort like their numbers, which grow with the
@@ -449,7 +450,7 @@ void number_words(IndexBuild& b) {
     index.id_rank = b.word_rank;
   } else {
     std::vector<std::string> ids;
-    for (const IndexedWord& word : index.words) ids.push_back(word.id);
+    for (const IndexedWord& word : index.words) ids.emplace_back(word.id().view());
     index.id_rank = quoted_ranks(ids);
   }
 }
@@ -468,7 +469,7 @@ void find_general_words(IndexBuild& b, const std::vector<std::uint64_t>& spellin
     page_names_alike = page_names_alike && page.size() == index.pages[0].size();
   }
   b.general.assign(index.words.size(), !page_names_alike);
-  b.spelling_holds.assign(index.spellings.size(), {});
+  b.holds_ids.assign(index.spellings.size(), false);
   std::vector<std::uint32_t> found;
   for (std::size_t s = 0; s < index.spellings.size(); ++s) {
     if (spelling_count[s] == 0) continue;
@@ -480,7 +481,8 @@ void find_general_words(IndexBuild& b, const std::vector<std::uint64_t>& spellin
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (std::uint32_t w : found) {
       if (w == own) continue;
-      b.spelling_holds[s].push_back(w);
+      b.spelling_holds.emplace_back(static_cast<std::uint32_t>(s), w);
+      b.holds_ids[s] = true;
       b.general[w] = true;
     }
   }
@@ -560,7 +562,7 @@ void settle_general_words(IndexBuild& b, RecordStream<FileLine>& lines, FactSort
       }
       text.clear();
       append_record(text, {index.pages[page], pad_left(r.line, 10), pad_left(r.column, 6),
-                                index.spellings[spelling], index.words[line_word].id});
+                                index.spellings[spelling], index.words[line_word].id()});
       text.resize(text.size() - 2);  // the line end
       scan.add_line(text);
     }
@@ -586,7 +588,12 @@ void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, IdSorter& by_id,
                      f.column};
     by_id.add(r);
     if (b.general[w]) general_lines.add({w, r});
-    for (std::uint32_t other : b.spelling_holds[f.spelling]) {
+    if (!b.holds_ids[f.spelling]) continue;
+    const auto holds = std::equal_range(b.spelling_holds.begin(), b.spelling_holds.end(),
+                                        std::make_pair(f.spelling, std::uint32_t{0}),
+                                        [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto hold = holds.first; hold != holds.second; ++hold) {
+      const std::uint32_t other = hold->second;
       general_lines.add({other, r});
       const auto group = static_cast<std::uint64_t>(index.page_group[f.page]);
       ++index.foreign_lines[(group << 32) | other];
@@ -594,6 +601,8 @@ void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, IdSorter& by_id,
   }
   by_id.finish();
   general_lines.finish();
+  b.spelling_holds = {};
+  b.holds_ids = {};
 }
 
 // Occurrence numbers count along each word in id order; a word whose file
@@ -717,10 +726,6 @@ bool quoted_field_less(std::string_view a, std::string_view b) {
   return static_cast<unsigned char>(a[n]) < '"';
 }
 
-std::string word_id_text(std::uint64_t n) {
-  return "id" + pad_left(static_cast<std::int64_t>(n), 8, '0');
-}
-
 WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
   auto files = std::make_unique<SpillFiles>(ctx.fs);
   const MemoryBudget& budget = ctx.budget;
@@ -739,6 +744,8 @@ WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
     spelling_count = std::move(extraction.spelling_count);
     number_words(b);
     find_general_words(b, spelling_count);
+    spelling_count = {};
+    b.word_count = {};
     form_page_groups(b, file_count);
     by_id = std::make_unique<IdSorter>(*files, budget.id_sort(), IdLess{b.any_long});
     by_position = std::make_unique<PositionSorter>(*files, budget.position_sort(),

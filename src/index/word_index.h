@@ -41,10 +41,37 @@ struct Occurrence {
   std::uint32_t last_on_page = 0;  // last occurrence in the first run naming this page
 };
 
+// A word id as text: "id" and the id number, zero-padded to 8 digits (more
+// digits when the number needs them). Made where it is written rather than
+// kept beside each of the run's words.
+class WordIdText {
+ public:
+  explicit WordIdText(std::uint64_t number) {
+    char digits[20];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number > 0);
+    text_[0] = 'i';
+    text_[1] = 'd';
+    std::uint8_t at = 2;
+    for (int pad = count; pad < 8; ++pad) text_[at++] = '0';
+    while (count > 0) text_[at++] = digits[--count];
+    size_ = at;
+  }
+  operator std::string_view() const { return {text_, size_}; }
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[2 + 20];
+  std::uint8_t size_;
+};
+
 // A distinct word after ASCII case folding.
 struct IndexedWord {
-  std::string id;  // "id" and the id number, zero-padded to 8 digits
   std::uint64_t id_number = 0;
+  WordIdText id() const { return WordIdText(id_number); }
 };
 
 // One page group: a run of pages in page order.
@@ -96,8 +123,6 @@ inline constexpr std::uint32_t kFirstWideColumn = 1000000;
 // double quote.
 bool quoted_field_less(std::string_view a, std::string_view b);
 
-// "id" and n zero-padded to 8 digits (more digits when n needs them).
-std::string word_id_text(std::uint64_t n);
 
 // Reads the numbered pages (listed into dir_02.txt) and builds the index,
 // writing the progress lines from "processed 1%" to "processed 40%". The

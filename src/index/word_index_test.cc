@@ -58,7 +58,7 @@ std::vector<Row> rows(const Built& built) {
   std::vector<Row> out;
   for (const Occurrence& o : built.occurrences) {
     out.emplace_back(index.pages[o.page], o.line, o.column, index.spellings[o.spelling],
-                     index.words[o.word].id, o.number);
+                     index.words[o.word].id().view(), o.number);
   }
   return out;
 }
@@ -122,7 +122,7 @@ TEST(WordIndexTest, WordsHoldingNbspAreLeftOutInAnyLetterCase) {
   std::vector<std::string> words;
   for (const Occurrence& o : built.occurrences) words.push_back(index.spellings[o.spelling]);
   EXPECT_EQ(words, (std::vector<std::string>{"nbsp", "keep"}));
-  EXPECT_EQ(index.words[built.occurrences[0].word].id, "id00000001");
+  EXPECT_EQ(index.words[built.occurrences[0].word].id().view(), "id00000001");
 }
 
 TEST(WordIndexTest, NextPageAndLastOccurrenceOnPage) {
@@ -160,7 +160,7 @@ TEST(WordIndexTest, AWordHoldingAnotherWordsIdJoinsItsOccurrenceFileAndCounts) {
   const Built built = pages.build(9);
   const WordIndex& index = built.index;
   const Occurrence& on_page_1 = find_occurrence(built, "page_01.htm", 1, 5);
-  ASSERT_EQ(index.words[on_page_1.word].id, "id00000001");
+  ASSERT_EQ(index.words[on_page_1.word].id().view(), "id00000001");
   EXPECT_EQ(on_page_1.number, 2u);
   // The run of lines naming page 1 is lines 2 and 3 of the file.
   EXPECT_EQ(on_page_1.last_on_page, 3u);

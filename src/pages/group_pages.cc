@@ -97,13 +97,11 @@ class GroupPass : public RecordStream<Occurrence> {
 }  // namespace
 
 HomeTally::HomeTally(const WordIndex& index)
-    : first_spelling(index.words.size(), 0),
-      own_lines(index.words.size()),
-      in_group(index.words.size(), 0) {}
+    : first_spelling(index.words.size(), kNotYet), in_group(index.words.size(), 0) {}
 
 void HomeTally::end_group(std::uint32_t group) {
   for (std::uint32_t word : counted) {
-    own_lines[word].emplace_back(group, in_group[word]);
+    group_counts.push_back({word, group, in_group[word]});
     in_group[word] = 0;
   }
   counted.clear();

@@ -3,6 +3,7 @@
 // that hold the word's id.
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 #include "pages/page_pieces.h"
@@ -15,7 +16,7 @@ namespace docbase {
 
 namespace {
 
-void append_group_link(std::string& s, std::int64_t group, const std::string& id) {
+void append_group_link(std::string& s, std::int64_t group, std::string_view id) {
   const std::string page = names::keyword_index_page(group);
   s.assign("&nbsp;&nbsp;<a href=\"").append(page).append("#").append(id).append("\" id=\"");
   s.append(id).append("\">(").append(names::page_stem(page));
@@ -39,16 +40,29 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
   std::sort(by_id.begin(), by_id.end(),
             [&index](std::uint32_t a, std::uint32_t b) { return index.id_rank[a] < index.id_rank[b]; });
 
+  // Each word's counts together, still in group order.
+  std::vector<std::size_t> first_count(word_count + 1, 0);
+  for (const auto& c : tally.group_counts) ++first_count[c.word + 1];
+  std::partial_sum(first_count.begin(), first_count.end(), first_count.begin());
+  std::vector<std::size_t> counts_by_word(tally.group_counts.size());
+  {
+    std::vector<std::size_t> next = first_count;
+    for (std::size_t i = 0; i < tally.group_counts.size(); ++i) {
+      counts_by_word[next[tally.group_counts[i].word]++] = i;
+    }
+  }
+
   if (index.occurrence_count > 2) report_progress(ctx, 80);
   // Every group entry but the very last shows its count.
   std::string line;
   bool first_row = true;
   std::int64_t pending_group = -1;
-  const std::string* pending_id = nullptr;
+  constexpr std::uint32_t kNoWord = ~std::uint32_t{0};
+  std::uint32_t pending_word = kNoWord;
   std::uint32_t pending_count = 0;
   const auto write_pending = [&](bool with_count) {
-    if (pending_id == nullptr) return;
-    append_group_link(line, pending_group, *pending_id);
+    if (pending_word == kNoWord) return;
+    append_group_link(line, pending_group, index.words[pending_word].id());
     if (with_count) line.append(",&nbsp;&nbsp;").append(to_text(pending_count));
     line.append(")</a>");
     page.write_line(line);
@@ -57,7 +71,8 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
     bool row_started = false;
     // The groups that hold the word; the count takes in the lines of other
     // words that hold its id.
-    for (const auto& [g, own] : tally.own_lines[w]) {
+    for (std::size_t c = first_count[w]; c < first_count[w + 1]; ++c) {
+      const HomeTally::GroupCount& count = tally.group_counts[counts_by_word[c]];
       write_pending(true);
       if (!row_started) {
         if (!first_row) page.write_line("<br>");
@@ -65,9 +80,9 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
         row_started = true;
         first_row = false;
       }
-      pending_group = static_cast<std::int64_t>(g + 1);
-      pending_id = &index.words[w].id;
-      pending_count = own + index.foreign_line_count(g, w);
+      pending_group = static_cast<std::int64_t>(count.group) + 1;
+      pending_word = w;
+      pending_count = count.count + index.foreign_line_count(count.group, w);
     }
   }
   write_pending(false);

@@ -19,7 +19,7 @@ namespace {
 
 void append_entry_line(std::string& s, const WordIndex& index, const KeywordEntry& entry) {
   const std::string& page = index.pages[entry.page];
-  const std::string& id = index.words[entry.word].id;
+  const WordIdText id = index.words[entry.word].id();
   s.append("<a href=\"").append(page).append("#").append(id).append("\" id=\"").append(id);
   s.append("\">").append(index.spellings[entry.spelling]);
   s.append("</a>&nbsp;&nbsp;&nbsp; (").append(page).append(", ").append(to_text(entry.count));
@@ -28,7 +28,7 @@ void append_entry_line(std::string& s, const WordIndex& index, const KeywordEntr
 
 void append_full_entry(RunContext& ctx, const std::string& target_site, const WordIndex& index,
                        const KeywordEntry& entry, const GroupPages& group, std::string& s) {
-  const std::string& id = index.words[entry.word].id;
+  const WordIdText id = index.words[entry.word].id();
   s.append("<br>\r\n");
   append_entry_line(s, index, entry);
   s.append("\r\n&nbsp;&nbsp;<a href=\"").append(group.search).append("#").append(id).append("_");

@@ -43,7 +43,7 @@ bool link_group_wanted(const RunContext& ctx, std::string_view word) {
 void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
                       const Occurrence& occurrence, const GroupPages& group, std::string* scratch) {
   if (!link_group_wanted(ctx, index.spellings[occurrence.spelling])) return;
-  const std::string& id = index.words[occurrence.word].id;
+  const WordIdText id = index.words[occurrence.word].id();
   const std::string number = to_text(occurrence.number);
   const bool later_on_page = occurrence.number < occurrence.last_on_page;
   std::string& s = *scratch;

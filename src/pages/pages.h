@@ -19,21 +19,27 @@ namespace docbase {
 // distinct words and groups.
 struct HomeTally {
   explicit HomeTally(const WordIndex& index);
-  // Per word: the word as its first occurrence in position order writes it.
+  static constexpr std::uint32_t kNotYet = ~std::uint32_t{0};
+  // Per word: the word as its first occurrence in position order writes it
+  // (kNotYet until then).
   std::vector<std::uint32_t> first_spelling;
-  // Per word: (0-based group, number of its own occurrences there), in
-  // group order.
-  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> own_lines;
+  // A word's own occurrences in one group (0-based).
+  struct GroupCount {
+    std::uint32_t word, group, count;
+  };
+  // Every word's counts, group after group; one flat list, as most words
+  // are held by few groups.
+  std::vector<GroupCount> group_counts;
 
-  // Counts an occurrence of the group being read. A word without lines of
-  // earlier groups meets its first occurrence of all here.
+  // Counts an occurrence of the group being read. A word not yet seen in
+  // an earlier group meets its first occurrence of all here.
   void count(const Occurrence& o) {
     if (in_group[o.word]++ == 0) {
-      if (own_lines[o.word].empty()) first_spelling[o.word] = o.spelling;
+      if (first_spelling[o.word] == kNotYet) first_spelling[o.word] = o.spelling;
       counted.push_back(o.word);
     }
   }
-  // The group's counts join the words' lines; the next group's begin.
+  // The group's counts join the list; the next group's begin.
   void end_group(std::uint32_t group);
 
  private:

@@ -171,7 +171,7 @@ std::string draw_query(RandomGenerator& random, std::int64_t length_before_last,
 
 void append_plain_form(std::string& s, const WordIndex& index, const Occurrence& o,
                        const GroupPages& group) {
-  const std::string& id = index.words[o.word].id;
+  const WordIdText id = index.words[o.word].id();
   s.append(" <span id=\"").append(id).append("_").append(to_text(o.number));
   s.append("\"><a href=\"").append(group.keyword_index).append("#").append(id).append("\">");
   s.append(index.spellings[o.spelling]).append("</a></span>");
@@ -179,7 +179,7 @@ void append_plain_form(std::string& s, const WordIndex& index, const Occurrence&
 
 void append_head_form(std::string& s, const WordIndex& index, const Occurrence& o,
                       const GroupPages& group) {
-  const std::string& id = index.words[o.word].id;
+  const WordIdText id = index.words[o.word].id();
   const std::string& word = index.spellings[o.spelling];
   s.append("<span id=\"").append(id).append("_").append(to_text(o.number)).append("\">");
   s.append(word).append(" &nbsp </span>&nbsp <a href=\"").append(group.keyword_index);
@@ -189,7 +189,7 @@ void append_head_form(std::string& s, const WordIndex& index, const Occurrence& 
 void close_line(RunContext& ctx, const RunIdentity& identity, TextWriter& page, SearchLine& line,
                 const WordIndex& index, const Occurrence& ending, const GroupPages& group,
                 RandomGenerator& random) {
-  const std::string& ending_id = index.words[ending.word].id;
+  const WordIdText ending_id = index.words[ending.word].id();
   const std::string& ending_page = index.pages[ending.page];
   if (!line.first_line_closed) {
     line.anchor = ending_id;
