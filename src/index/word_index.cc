@@ -13,6 +13,7 @@
 #include "run/records.h"
 #include "run/strings.h"
 #include "run/text_files.h"
+#include "run/text_list.h"
 #include "run/file_names.h"
 #include "run/work_pool.h"
 
@@ -41,18 +42,17 @@ class TextTable {
       }
     }
     if (texts_.size() >= kNone - 1) throw std::runtime_error("too many distinct words");
-    const auto number = static_cast<std::uint32_t>(texts_.size());
-    texts_.emplace_back(text);
+    const auto number = texts_.add(text);
     tags_.push_back(tag);
     slots_[at] = Slot{tag, number};
     // At most half full, so that probes stay short.
     if (2 * texts_.size() > slots_.size()) grow();
     return {number, true};
   }
-  const std::vector<std::string>& texts() const { return texts_; }
+  const TextList& texts() const { return texts_; }
   std::size_t size() const { return texts_.size(); }
   // Hands the texts over; the table is empty after it.
-  std::vector<std::string> take_texts() {
+  TextList take_texts() {
     slots_ = {};
     tags_ = {};
     return std::move(texts_);
@@ -77,7 +77,7 @@ class TextTable {
     slots_.swap(slots);
   }
 
-  std::vector<std::string> texts_;
+  TextList texts_;
   std::vector<std::uint32_t> tags_;  // per text: its hash's low 32 bits
   std::vector<Slot> slots_;
 };
@@ -99,7 +99,8 @@ std::uint64_t quoted_prefix_key(std::string_view text) {
 
 // The rank of every text of a table in quoted-field byte order; the sort
 // compares keys held beside the numbers and reads the texts only on ties.
-std::vector<std::uint32_t> quoted_ranks(const std::vector<std::string>& texts) {
+template <typename Texts>
+std::vector<std::uint32_t> quoted_ranks(const Texts& texts) {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order(texts.size());
   for (std::uint32_t t = 0; t < texts.size(); ++t) order[t] = {quoted_prefix_key(texts[t]), t};
   std::sort(order.begin(), order.end(), [&texts](const auto& a, const auto& b) {

@@ -26,6 +26,7 @@
 
 #include "run/external_sort.h"
 #include "run/context.h"
+#include "run/text_list.h"
 
 namespace docbase {
 
@@ -82,7 +83,7 @@ struct PageGroup {
 
 struct WordIndex {
   std::vector<std::string> pages;      // numbered page names, lowered, in listing order
-  std::vector<std::string> spellings;  // every distinct word as written
+  TextList spellings;  // every distinct word as written
   std::vector<std::uint32_t> spelling_word;  // spelling -> folded word
   std::vector<IndexedWord> words;
   std::vector<std::uint32_t> id_rank;  // per word: its place in the order of the id texts

@@ -120,7 +120,7 @@ TEST(WordIndexTest, WordsHoldingNbspAreLeftOutInAnyLetterCase) {
   const Built built = pages.build(1);
   const WordIndex& index = built.index;
   std::vector<std::string> words;
-  for (const Occurrence& o : built.occurrences) words.push_back(index.spellings[o.spelling]);
+  for (const Occurrence& o : built.occurrences) words.emplace_back(index.spellings[o.spelling]);
   EXPECT_EQ(words, (std::vector<std::string>{"nbsp", "keep"}));
   EXPECT_EQ(index.words[built.occurrences[0].word].id().view(), "id00000001");
 }

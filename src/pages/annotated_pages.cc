@@ -171,7 +171,7 @@ void Annotator::advance_to_line(std::int64_t line_number) {
 
 void Annotator::wrap_word(const Occurrence& occurrence) {
   const std::int64_t column = occurrence.column;
-  const std::string& word = index.spellings[occurrence.spelling];
+  const std::string_view word = index.spellings[occurrence.spelling];
   const WordIdText id = index.words[occurrence.word].id();
   // The text before the word: from the line's start, or from the end of
   // the word before (nothing when they touch).

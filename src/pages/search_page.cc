@@ -180,7 +180,7 @@ void append_plain_form(std::string& s, const WordIndex& index, const Occurrence&
 void append_head_form(std::string& s, const WordIndex& index, const Occurrence& o,
                       const GroupPages& group) {
   const WordIdText id = index.words[o.word].id();
-  const std::string& word = index.spellings[o.spelling];
+  const std::string_view word = index.spellings[o.spelling];
   s.append("<span id=\"").append(id).append("_").append(to_text(o.number)).append("\">");
   s.append(word).append(" &nbsp </span>&nbsp <a href=\"").append(group.keyword_index);
   s.append("#").append(id).append("\">").append(word).append("</a></span>");
