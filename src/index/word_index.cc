@@ -16,6 +16,7 @@
 #include "run/text_list.h"
 #include "run/file_names.h"
 #include "run/work_pool.h"
+#include "platform/large_blocks.h"
 
 namespace docbase {
 
@@ -407,7 +408,7 @@ void rank_texts(IndexBuild& b, Extraction& extraction, WorkPool& pool) {
   index.spellings = extraction.spellings.take_texts();
   b.page_count = std::move(extraction.page_count);
   b.any_long = extraction.any_long;
-  TextTable folded;
+  std::size_t word_total = 0;
   index.spelling_word.resize(index.spellings.size());
   pool.run(3, [&](std::size_t table) {
     if (table == 0) {
@@ -415,16 +416,20 @@ void rank_texts(IndexBuild& b, Extraction& extraction, WorkPool& pool) {
     } else if (table == 1) {
       b.spelling_rank = quoted_ranks(index.spellings);
     } else {
+      TextTable folded;
       for (std::size_t s = 0; s < index.spellings.size(); ++s) {
         index.spelling_word[s] = folded.add(lower(index.spellings[s])).first;
       }
-      b.word_rank = quoted_ranks(folded.texts());
+      // The lookup goes before the ranking needs its memory.
+      const TextList words = folded.take_texts();
+      word_total = words.size();
+      b.word_rank = quoted_ranks(words);
     }
   });
   b.page_by_rank = by_rank(index.page_rank);
   b.spelling_by_rank = by_rank(b.spelling_rank);
-  index.words.resize(folded.size());
-  b.word_count.assign(folded.size(), 0);
+  index.words.resize(word_total);
+  b.word_count.assign(word_total, 0);
   for (std::size_t s = 0; s < index.spellings.size(); ++s) {
     b.word_count[index.spelling_word[s]] += extraction.spelling_count[s];
     index.occurrence_count += extraction.spelling_count[s];
@@ -741,7 +746,11 @@ WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
     Extraction extraction(*files, budget.page_scan());
     extract_pages(ctx, extraction, *files, budget.page_scan(), pool);
     report_progress(ctx, 10);
+    // The pages' word tables were freed on the scanning threads, the
+    // folded words' lookup on a ranking one.
+    give_back_free_heap();
     rank_texts(b, extraction, pool);
+    give_back_free_heap();
     spelling_count = std::move(extraction.spelling_count);
     number_words(b);
     find_general_words(b, spelling_count);

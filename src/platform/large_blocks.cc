@@ -1,5 +1,6 @@
 #include "platform/large_blocks.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -98,6 +99,8 @@ void give_back_large_block(void* block, std::size_t bytes) noexcept {
   }
   munmap(block, bytes);
 }
+
+void give_back_free_heap() noexcept { malloc_trim(0); }
 
 void keep_large_blocks_up_to(std::size_t bytes) noexcept {
   KeptBlocks& k = kept();

@@ -25,6 +25,12 @@ inline constexpr std::size_t kKeptLargeBlockBytes = 32u << 20;
 // with a small budget keeps less. Blocks kept beyond it go back at once.
 void keep_large_blocks_up_to(std::size_t bytes) noexcept;
 
+// Hands the ordinary heap's free memory back to the system. Each thread
+// allocates from a heap area of its own, and freed memory that stays in one
+// area serves no other: after a phase whose threads freed large tables, the
+// next phase's peak would stand on top of it.
+void give_back_free_heap() noexcept;
+
 // An allocator for containers that may grow large: large requests take
 // blocks, small ones the heap.
 template <typename T>
