@@ -198,14 +198,16 @@ using FactSorter = ExternalSorter<PageFact, FactLess, Ties::none>;
 // What the page scan gives: the pages, the distinct spellings and their
 // counts, and the occurrences in page, line and column order in a spool.
 struct Extraction {
-  explicit Extraction(SpillFiles& files, std::size_t budget) : found(files, budget) {}
+  explicit Extraction(SpillFiles& files, std::size_t budget)
+      : found(std::make_unique<Spool<FoundWord>>(files, budget)) {}
   std::vector<std::string> pages;
   TextTable spellings;
   std::vector<bool> dropped;  // per spelling: holds "&nbsp;" in any letter case
   std::vector<std::uint64_t> spelling_count;
   std::vector<std::uint64_t> page_count;
   bool any_long = false;
-  Spool<FoundWord> found;
+  std::uint64_t most_in_line = 0;  // occurrences in the line that holds the most
+  std::unique_ptr<Spool<FoundWord>> found;
 };
 
 // One page's words, found apart from the other pages': the spellings in
@@ -217,6 +219,7 @@ struct PageWords {
   std::vector<std::uint64_t> spelling_count;
   std::uint64_t count = 0;
   bool any_long = false;
+  std::uint64_t most_in_line = 0;
   bool starts_in_tag = false;  // the page began inside a tag left open
   bool ends_in_tag = false;
   std::unique_ptr<Spool<FoundWord>> found;
@@ -234,6 +237,7 @@ std::unique_ptr<PageWords> extract_page(RunContext& ctx, std::uint32_t page,
   ScanState state;
   state.tag_open = starts_in_tag;
   std::uint32_t line_number = 0;
+  std::uint64_t in_line = 0;
   std::string_view piece;
   const auto take_word = [&](const WordPiece& word) {
     const auto [spelling, is_new] = out->spellings.add(word.word);
@@ -246,10 +250,12 @@ std::unique_ptr<PageWords> extract_page(RunContext& ctx, std::uint32_t page,
     out->any_long = out->any_long || column >= kFirstWideColumn;
     ++out->spelling_count[spelling];
     ++out->count;
+    out->most_in_line = std::max(out->most_in_line, ++in_line);
     out->found->add({page, line_number, column, spelling});
   };
   while (input.next_line()) {
     ++line_number;
+    in_line = 0;
     const bool continues_tag = state.tag_open;
     LineLook look(continues_tag);
     input.look_lowered([&look](std::string_view part, std::string_view lowered,
@@ -281,10 +287,11 @@ void merge_page(Extraction& out, PageWords& words) {
   }
   out.page_count.push_back(words.count);
   out.any_long = out.any_long || words.any_long;
+  out.most_in_line = std::max(out.most_in_line, words.most_in_line);
   FoundWord f;
   while (words.found->next(f)) {
     f.spelling = number[f.spelling];
-    out.found.add(f);
+    out.found->add(f);
   }
 }
 
@@ -345,7 +352,7 @@ void extract_pages(RunContext& ctx, Extraction& out, SpillFiles& files, std::siz
     scanned = std::move(words);
   }
   join_scanned();
-  out.found.rewind();
+  out.found->rewind();
 }
 
 // The words with occurrences by their id numbers, in rising order: the
@@ -581,35 +588,171 @@ void settle_general_words(IndexBuild& b, RecordStream<FileLine>& lines, FactSort
   }
 }
 
-// The occurrences in id order, from the page scan's spool; on the way, the
-// lines of the occurrence files that need the general reading, and the
-// foreign lines' counts.
-void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, IdSorter& by_id,
-                FileLineSorter& general_lines) {
+// An occurrence by ranks, as the id order compares it.
+IdRecord id_record(const IndexBuild& b, const FoundWord& f, std::uint32_t word) {
+  return {b.word_rank[word], b.index.page_rank[f.page], f.line, b.spelling_rank[f.spelling],
+          f.column};
+}
+
+// The lines of the occurrence files that need the general reading that an
+// occurrence makes, and its foreign lines' counts.
+void add_general_lines(IndexBuild& b, const FoundWord& f, std::uint32_t word,
+                       FileLineSorter& general_lines) {
+  if (!b.general[word] && !b.holds_ids[f.spelling]) return;
   WordIndex& index = b.index;
-  FoundWord f;
-  while (found.next(f)) {
-    const std::uint32_t w = index.spelling_word[f.spelling];
-    const IdRecord r{b.word_rank[w], index.page_rank[f.page], f.line, b.spelling_rank[f.spelling],
-                     f.column};
-    by_id.add(r);
-    if (b.general[w]) general_lines.add({w, r});
-    if (!b.holds_ids[f.spelling]) continue;
-    const auto holds = std::equal_range(b.spelling_holds.begin(), b.spelling_holds.end(),
-                                        std::make_pair(f.spelling, std::uint32_t{0}),
-                                        [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto hold = holds.first; hold != holds.second; ++hold) {
-      const std::uint32_t other = hold->second;
-      general_lines.add({other, r});
-      const auto group = static_cast<std::uint64_t>(index.page_group[f.page]);
-      ++index.foreign_lines[(group << 32) | other];
-    }
+  const IdRecord r = id_record(b, f, word);
+  if (b.general[word]) general_lines.add({word, r});
+  if (!b.holds_ids[f.spelling]) return;
+  const auto holds = std::equal_range(b.spelling_holds.begin(), b.spelling_holds.end(),
+                                      std::make_pair(f.spelling, std::uint32_t{0}),
+                                      [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto hold = holds.first; hold != holds.second; ++hold) {
+    const std::uint32_t other = hold->second;
+    general_lines.add({other, r});
+    const auto group = static_cast<std::uint64_t>(index.page_group[f.page]);
+    ++index.foreign_lines[(group << 32) | other];
   }
-  by_id.finish();
+}
+
+// The general lines are all given: what the page scan found holds no more
+// ids to look for.
+void finish_general_lines(IndexBuild& b, FileLineSorter& general_lines) {
   general_lines.finish();
   b.spelling_holds = {};
   b.holds_ids = {};
 }
+
+// The occurrences in id order, from the page scan's spool; on the way, the
+// general lines.
+void sort_by_id(IndexBuild& b, Spool<FoundWord>& found, IdSorter& by_id,
+                FileLineSorter& general_lines) {
+  FoundWord f;
+  while (found.next(f)) {
+    const std::uint32_t w = b.index.spelling_word[f.spelling];
+    by_id.add(id_record(b, f, w));
+    add_general_lines(b, f, w, general_lines);
+  }
+  by_id.finish();
+  finish_general_lines(b, general_lines);
+}
+
+// Where pages, lines and columns come in the order of the id records (page
+// names that sort as they are numbered, columns below a million), the
+// occurrences need no sorting: a word's occurrences count along the pages
+// in scan order. Its facts for a page follow from its count when it
+// reaches a later page, and at the end. On the way, the general lines.
+void count_in_scan_order(IndexBuild& b, Spool<FoundWord>& found, FileLineSorter& general_lines,
+                         FactSorter& facts) {
+  const WordIndex& index = b.index;
+  std::vector<std::uint32_t> counted(index.words.size(), 0);
+  std::vector<std::uint32_t> last_page(index.words.size(), kNone);
+  const auto add_fact = [&](std::uint32_t w, std::int32_t next_page) {
+    facts.add({index.page_rank[last_page[w]], w, next_page, counted[w]});
+  };
+  FoundWord f;
+  while (found.next(f)) {
+    const std::uint32_t w = index.spelling_word[f.spelling];
+    add_general_lines(b, f, w, general_lines);
+    // The general reading settles a general word's facts.
+    if (!b.general[w] && last_page[w] != f.page) {
+      if (last_page[w] != kNone) {
+        // The next page counts only when its name is greater.
+        const bool greater = index.pages[last_page[w]] < index.pages[f.page];
+        add_fact(w, greater ? static_cast<std::int32_t>(f.page) : -1);
+      }
+      last_page[w] = f.page;
+    }
+    ++counted[w];
+  }
+  for (std::uint32_t w = 0; w < index.words.size(); ++w) {
+    if (last_page[w] != kNone) add_fact(w, -1);
+  }
+  finish_general_lines(b, general_lines);
+}
+
+// The page scan's occurrences one line at a time.
+class FoundLines {
+ public:
+  explicit FoundLines(RecordStream<FoundWord>& found) : found_(found) {
+    more_ = found_.next(ahead_);
+  }
+  // The next line's occurrences, in column order; false at the end.
+  bool next(std::vector<FoundWord>& line) {
+    line.clear();
+    if (!more_) return false;
+    const FoundWord first = ahead_;
+    do {
+      line.push_back(ahead_);
+      more_ = found_.next(ahead_);
+    } while (more_ && ahead_.page == first.page && ahead_.line == first.line);
+    return true;
+  }
+
+ private:
+  RecordStream<FoundWord>& found_;
+  FoundWord ahead_{};
+  bool more_ = false;
+};
+
+// The page scan's occurrences read again where the scan order is the
+// position order, each with its occurrence number: a word counts on from
+// its occurrences before the line, within the line along its spellings in
+// id order, and for one spelling along the columns.
+class NumberedFoundWords : public RecordStream<PositionRecord> {
+ public:
+  NumberedFoundWords(std::unique_ptr<Spool<FoundWord>> found,
+                     std::vector<std::uint32_t> spelling_word,
+                     std::vector<std::uint32_t> spelling_rank, std::size_t word_count)
+      : found_(std::move(found)),
+        lines_((found_->rewind(), *found_)),
+        spelling_word_(std::move(spelling_word)),
+        spelling_rank_(std::move(spelling_rank)),
+        counted_(word_count, 0) {}
+
+  bool next(PositionRecord& out) override {
+    if (at_ == line_.size()) {
+      if (!lines_.next(line_)) return false;
+      number_line();
+      at_ = 0;
+    }
+    const FoundWord& f = line_[at_];
+    out = {f.page, f.line, f.column, f.spelling, numbers_[at_]};
+    ++at_;
+    return true;
+  }
+
+ private:
+  void number_line() {
+    order_.resize(line_.size());
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    // Stable: one spelling's occurrences keep their columns' order.
+    const auto rank_less = [this](std::uint32_t a, std::uint32_t b) {
+      return spelling_rank_[line_[a].spelling] < spelling_rank_[line_[b].spelling];
+    };
+    if (order_.size() <= 32) {
+      for (std::size_t i = 1; i < order_.size(); ++i) {
+        const std::uint32_t item = order_[i];
+        std::size_t at = i;
+        for (; at > 0 && rank_less(item, order_[at - 1]); --at) order_[at] = order_[at - 1];
+        order_[at] = item;
+      }
+    } else {
+      std::stable_sort(order_.begin(), order_.end(), rank_less);
+    }
+    numbers_.resize(line_.size());
+    for (std::uint32_t i : order_) numbers_[i] = ++counted_[spelling_word_[line_[i].spelling]];
+  }
+
+  std::unique_ptr<Spool<FoundWord>> found_;
+  FoundLines lines_;
+  std::vector<std::uint32_t> spelling_word_;
+  std::vector<std::uint32_t> spelling_rank_;
+  std::vector<std::uint32_t> counted_;  // per word: its occurrences so far
+  std::vector<FoundWord> line_;
+  std::vector<std::uint32_t> order_;
+  std::vector<std::uint32_t> numbers_;
+  std::size_t at_ = 0;
+};
 
 // Occurrence numbers count along each word in id order; a word whose file
 // holds only its own lines has each page's lines in one run: the next page
@@ -662,7 +805,7 @@ void number_occurrences(IndexBuild& b, IdSorter& by_id,
 class PositionStream : public RecordStream<Occurrence> {
  public:
   PositionStream(std::vector<std::uint32_t> spelling_word, std::vector<std::uint32_t> page_by_rank,
-                 std::unique_ptr<PositionSorter> by_position,
+                 std::unique_ptr<RecordStream<PositionRecord>> by_position,
                  std::unique_ptr<FactSorter> facts)
       : spelling_word_(std::move(spelling_word)),
         page_by_rank_(std::move(page_by_rank)),
@@ -702,7 +845,7 @@ class PositionStream : public RecordStream<Occurrence> {
  private:
   std::vector<std::uint32_t> spelling_word_;
   std::vector<std::uint32_t> page_by_rank_;
-  std::unique_ptr<PositionSorter> by_position_;
+  std::unique_ptr<RecordStream<PositionRecord>> by_position_;
   std::unique_ptr<FactSorter> facts_;
   bool fact_ahead_ = false;
   PageFact ahead_{};
@@ -740,6 +883,8 @@ WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
   std::vector<std::uint64_t> spelling_count;
   std::unique_ptr<IdSorter> by_id;
   std::unique_ptr<PositionSorter> by_position;
+  // Where the scan order is the position order, the scan's own spool.
+  std::unique_ptr<Spool<FoundWord>> in_scan_order;
   auto facts = std::make_unique<FactSorter>(*files, budget.page_facts());
   facts->share_work(&pool);
   {
@@ -757,29 +902,50 @@ WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
     spelling_count = {};
     b.word_count = {};
     form_page_groups(b, file_count);
-    by_id = std::make_unique<IdSorter>(*files, budget.id_sort(), IdLess{b.any_long});
-    by_position = std::make_unique<PositionSorter>(*files, budget.position_sort(),
-                                                   PositionLess{b.any_long});
     FileLineSorter general_lines(*files, budget.general_lines(),
                                  FileLineLess{IdLess{b.any_long}});
-    by_id->share_work(&pool);
-    by_position->share_work(&pool);
     general_lines.share_work(&pool);
-    sort_by_id(b, extraction.found, *by_id, general_lines);
+    bool pages_in_scan_order = true;
+    for (std::uint32_t p = 0; p < b.index.pages.size(); ++p) {
+      pages_in_scan_order = pages_in_scan_order && b.index.page_rank[p] == p;
+    }
+    // A line's occurrences are numbered together: so many at most.
+    constexpr std::uint64_t kMostNumberedInLine = 1u << 16;
+    if (pages_in_scan_order && !b.any_long && extraction.most_in_line <= kMostNumberedInLine) {
+      count_in_scan_order(b, *extraction.found, general_lines, *facts);
+      in_scan_order = std::move(extraction.found);
+    } else {
+      by_id = std::make_unique<IdSorter>(*files, budget.id_sort(), IdLess{b.any_long});
+      by_position = std::make_unique<PositionSorter>(*files, budget.position_sort(),
+                                                     PositionLess{b.any_long});
+      by_id->share_work(&pool);
+      by_position->share_work(&pool);
+      sort_by_id(b, *extraction.found, *by_id, general_lines);
+    }
     report_progress(ctx, 20);
     settle_general_words(b, general_lines, *facts);
   }
   report_progress(ctx, 30);
-  number_occurrences(b, *by_id, *by_position, *facts);
-  by_id.reset();
-  // Sorted: from here on the sorters only merge what they hold.
-  by_position->share_work(nullptr);
+  std::unique_ptr<RecordStream<PositionRecord>> numbered;
+  if (in_scan_order) {
+    facts->finish();
+    numbered = std::make_unique<NumberedFoundWords>(std::move(in_scan_order),
+                                                    b.index.spelling_word,
+                                                    std::move(b.spelling_rank),
+                                                    b.index.words.size());
+  } else {
+    number_occurrences(b, *by_id, *by_position, *facts);
+    by_id.reset();
+    // Sorted: from here on the sorter only merges what it holds.
+    by_position->share_work(nullptr);
+    numbered = std::move(by_position);
+  }
   facts->share_work(nullptr);
   report_progress(ctx, 40);
   WordIndex index = std::move(b.index);
   index.spill_files = std::move(files);
   index.occurrences = std::make_unique<PositionStream>(
-      index.spelling_word, std::move(b.page_by_rank), std::move(by_position), std::move(facts));
+      index.spelling_word, std::move(b.page_by_rank), std::move(numbered), std::move(facts));
   return index;
 }
 

@@ -31,10 +31,10 @@ struct Pages {
     env.dir.write("page_0" + std::to_string(number) + ".htm", text);
   }
 
-  // A budget of a few records, so that every stage spills to temporary
-  // files; they are all gone once the index is.
-  Built build(std::int64_t file_count) {
-    env.ctx.budget.total = 256;
+  // By default a budget of a few records, so that every stage spills to
+  // temporary files; they are all gone once the index is.
+  Built build(std::int64_t file_count, std::size_t budget = 256) {
+    env.ctx.budget.total = budget;
     Built built{build_word_index(env.ctx, file_count), {}};
     Occurrence o;
     while (built.index.occurrences->next(o)) built.occurrences.push_back(o);
@@ -42,7 +42,9 @@ struct Pages {
     for (const PageGroup& group : built.index.groups) grouped += group.occurrence_count;
     EXPECT_EQ(grouped, built.occurrences.size());
     EXPECT_EQ(built.index.occurrence_count, built.occurrences.size());
-    EXPECT_TRUE(built.index.spill_files->live_count() > 0 || built.occurrences.size() < 4);
+    if (budget == 256) {
+      EXPECT_TRUE(built.index.spill_files->live_count() > 0 || built.occurrences.size() < 4);
+    }
     built.index.close();
     for (const std::string& name : env.dir.names()) EXPECT_FALSE(names::is_temporary_file(name)) << name;
     return built;
@@ -112,6 +114,26 @@ TEST(WordIndexTest, IdsCountTheRecordsOfTheWordsBeforeAndNumbersFollowPageLineSp
                          }));
   EXPECT_EQ(index.pages, (std::vector<std::string>{"page_01.htm", "page_02.htm"}));
   EXPECT_EQ(index.group_count(), 1);
+}
+
+// A word's spellings on one line count in id order (WORD, Word, word),
+// whether the line is short, long, or has more words than are numbered
+// together (then the occurrences go through the sorts).
+TEST(WordIndexTest, SpellingsOfALineCountInIdOrderAtEveryLineLength) {
+  for (const std::uint32_t repeats : {1u, 3000u, 22000u}) {
+    std::string line;
+    for (std::uint32_t r = 0; r < repeats; ++r) line += "word Word WORD ";
+    Pages pages;
+    pages.page(1, {"before", line});
+    const Built built = pages.build(1, std::size_t{1} << 20);
+    ASSERT_EQ(built.occurrences.size(), 1 + 3 * std::size_t{repeats});
+    for (std::uint32_t i = 0; i < 3 * repeats; ++i) {
+      const Occurrence& o = built.occurrences[1 + i];
+      const std::uint32_t id_place = 2 - i % 3;  // WORD first, word last
+      ASSERT_EQ(o.number, id_place * repeats + i / 3 + 1) << repeats << " " << i;
+      ASSERT_EQ(o.last_on_page, 3 * repeats);
+    }
+  }
 }
 
 TEST(WordIndexTest, WordsHoldingNbspAreLeftOutInAnyLetterCase) {

@@ -77,7 +77,7 @@ class RecordStream {
 };
 
 // Records kept in their order of arrival: in memory up to the budget, then
-// in one temporary file as well. Read back once, as a stream.
+// in one temporary file as well. Read back as a stream, as often as needed.
 template <typename Record>
 class Spool : public RecordStream<Record> {
   static_assert(std::is_trivially_copyable_v<Record>);
@@ -97,7 +97,8 @@ class Spool : public RecordStream<Record> {
   }
   std::uint64_t size() const { return count_; }
 
-  // Starts the reading; no records may be added after it.
+  // Starts a reading from the first record; no records may be added after
+  // the first.
   void rewind() {
     if (writer_) {
       // All to the file: the budget's memory is free while the records are
@@ -106,8 +107,8 @@ class Spool : public RecordStream<Record> {
       HeldRecords<Record>().swap(memory_);
       writer_->close();
       writer_.reset();
-      reader_ = std::make_unique<SpillReader>(files_.fs(), name_, kSpillBlock);
     }
+    if (!name_.empty()) reader_ = std::make_unique<SpillReader>(files_.fs(), name_, kSpillBlock);
     at_ = 0;
   }
 

@@ -143,7 +143,7 @@ TEST(ExternalSorter, KeepsFewFilesAliveHoweverManyRuns) {
   for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(got[i].arrival, expected[i].arrival) << i;
 }
 
-TEST(Spool, GivesBackTheRecordsInOrderWhetherSpilledOrNot) {
+TEST(Spool, GivesBackTheRecordsInOrderWhetherSpilledOrNotAndAsOftenAsRead) {
   for (std::size_t budget : {sizeof(Item), sizeof(Item) * 7, std::size_t{1} << 20}) {
     TestEnv env;
     const std::vector<Item> items = random_items(1000, 1000);
@@ -153,6 +153,10 @@ TEST(Spool, GivesBackTheRecordsInOrderWhetherSpilledOrNot) {
       for (const Item& item : items) spool.add(item);
       EXPECT_EQ(spool.size(), items.size());
       EXPECT_EQ(files.live_count(), budget < (std::size_t{1} << 20) ? 1u : 0u);
+      // Read twice, the second time from a reading stopped half-way.
+      spool.rewind();
+      Item first_half;
+      for (std::size_t i = 0; i < items.size() / 2; ++i) ASSERT_TRUE(spool.next(first_half));
       spool.rewind();
       const std::vector<Item> got = drain(spool);
       ASSERT_EQ(got.size(), items.size());
