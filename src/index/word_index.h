@@ -6,7 +6,10 @@
 //
 // Memory stays within the run's budget: the occurrences pass through
 // spools and external sorts (temporary files above the budget) and come
-// out as one stream in position order. What is held in memory grows with
+// out as one stream in position order. Where the page scan's order is
+// already that order (page names that sort as they are numbered, columns
+// below a million), the occurrences are counted along it instead of sorted
+// by word id and back, and the scan's spool is read a second time. What is held in memory grows with
 // the distinct words and pages, not with the occurrences: the spellings,
 // folded words and their ids, ranks and counts, and which words' occurrence
 // files need the general reading (their lines pass through a sort too).
