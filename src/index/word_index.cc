@@ -700,11 +700,12 @@ class FoundLines {
 // id order, and for one spelling along the columns.
 class NumberedFoundWords : public RecordStream<PositionRecord> {
  public:
+  // found is rewound.
   NumberedFoundWords(std::unique_ptr<Spool<FoundWord>> found,
                      std::vector<std::uint32_t> spelling_word,
                      std::vector<std::uint32_t> spelling_rank, std::size_t word_count)
       : found_(std::move(found)),
-        lines_((found_->rewind(), *found_)),
+        lines_(*found_),
         spelling_word_(std::move(spelling_word)),
         spelling_rank_(std::move(spelling_rank)),
         counted_(word_count, 0) {}
@@ -725,20 +726,12 @@ class NumberedFoundWords : public RecordStream<PositionRecord> {
   void number_line() {
     order_.resize(line_.size());
     for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    // Stable: one spelling's occurrences keep their columns' order.
-    const auto rank_less = [this](std::uint32_t a, std::uint32_t b) {
-      return spelling_rank_[line_[a].spelling] < spelling_rank_[line_[b].spelling];
-    };
-    if (order_.size() <= 32) {
-      for (std::size_t i = 1; i < order_.size(); ++i) {
-        const std::uint32_t item = order_[i];
-        std::size_t at = i;
-        for (; at > 0 && rank_less(item, order_[at - 1]); --at) order_[at] = order_[at - 1];
-        order_[at] = item;
-      }
-    } else {
-      std::stable_sort(order_.begin(), order_.end(), rank_less);
-    }
+    // By spelling rank, then column (the place in the line).
+    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      const std::uint32_t rank_a = spelling_rank_[line_[a].spelling];
+      const std::uint32_t rank_b = spelling_rank_[line_[b].spelling];
+      return rank_a != rank_b ? rank_a < rank_b : a < b;
+    });
     numbers_.resize(line_.size());
     for (std::uint32_t i : order_) numbers_[i] = ++counted_[spelling_word_[line_[i].spelling]];
   }
@@ -929,6 +922,7 @@ WordIndex build_word_index(RunContext& ctx, std::int64_t file_count) {
   std::unique_ptr<RecordStream<PositionRecord>> numbered;
   if (in_scan_order) {
     facts->finish();
+    in_scan_order->rewind();
     numbered = std::make_unique<NumberedFoundWords>(std::move(in_scan_order),
                                                     b.index.spelling_word,
                                                     std::move(b.spelling_rank),
