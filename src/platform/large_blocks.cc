@@ -57,28 +57,39 @@ void* map_block(std::size_t bytes) {
 void* take_large_block(std::size_t bytes) {
   bytes = whole_pages(bytes);
   KeptBlocks& k = kept();
-  std::vector<KeptBlock> unfit;
+  std::vector<KeptBlock> released;
   {
     std::lock_guard<std::mutex> lock(k.mutex);
+    // The kept block that fits most closely; a larger one is split, its
+    // head taken and its tail kept.
     std::size_t best = k.blocks.size();
     for (std::size_t i = 0; i < k.blocks.size(); ++i) {
-      if (k.blocks[i].bytes == bytes) {
-        best = i;
-        break;
-      }
+      const std::size_t size = k.blocks[i].bytes;
+      if (size >= bytes && (best == k.blocks.size() || size < k.blocks[best].bytes)) best = i;
     }
     if (best < k.blocks.size()) {
-      void* block = k.blocks[best].start;
-      k.blocks.erase(k.blocks.begin() + static_cast<std::ptrdiff_t>(best));
+      KeptBlock& block = k.blocks[best];
+      void* start = block.start;
       k.bytes -= bytes;
-      return block;
+      if (block.bytes == bytes) {
+        k.blocks.erase(k.blocks.begin() + static_cast<std::ptrdiff_t>(best));
+      } else {
+        block.start = static_cast<char*>(block.start) + bytes;
+        block.bytes -= bytes;
+      }
+      return start;
     }
-    // No kept block fits: the kept ones go back to the system before new
-    // memory is taken, so that kept blocks never add to a block's peak.
-    unfit.swap(k.blocks);
-    k.bytes = 0;
+    // No kept block is large enough: as many go back to the system as the
+    // new block needs, so that kept blocks never add to a peak.
+    std::size_t freed = 0;
+    while (freed < bytes && !k.blocks.empty()) {
+      released.push_back(k.blocks.back());
+      freed += k.blocks.back().bytes;
+      k.bytes -= k.blocks.back().bytes;
+      k.blocks.pop_back();
+    }
   }
-  for (const KeptBlock& block : unfit) munmap(block.start, block.bytes);
+  for (const KeptBlock& block : released) munmap(block.start, block.bytes);
   return map_block(bytes);
 }
 

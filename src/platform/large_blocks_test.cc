@@ -66,6 +66,44 @@ TEST(LargeBlocks, ALowerLimitGivesKeptBlocksBackToTheSystem) {
   EXPECT_TRUE(still_mapped(block));
 }
 
+// Empties the kept blocks, so that a test sees only its own.
+void forget_kept_blocks() {
+  keep_large_blocks_up_to(0);
+  keep_large_blocks_up_to(kKeptLargeBlockBytes);
+}
+
+TEST(LargeBlocks, AKeptBlockLargerThanTheRequestIsSplit) {
+  forget_kept_blocks();
+  auto* whole = static_cast<char*>(take_large_block(4 * kHugePage));
+  give_back_large_block(whole, 4 * kHugePage);
+  // The head serves the smaller request, the tail stays kept and serves
+  // the next; a kept block of the exact size wins over a larger one.
+  void* head = take_large_block(kHugePage);
+  EXPECT_EQ(head, whole);
+  void* tail = take_large_block(3 * kHugePage);
+  EXPECT_EQ(tail, whole + kHugePage);
+  give_back_large_block(head, kHugePage);
+  give_back_large_block(tail, 3 * kHugePage);
+  EXPECT_EQ(take_large_block(3 * kHugePage), tail);
+  EXPECT_EQ(take_large_block(kHugePage), head);
+  give_back_large_block(head, kHugePage);
+  give_back_large_block(tail, 3 * kHugePage);
+}
+
+TEST(LargeBlocks, ALargerRequestGivesBackOnlyTheKeptBlocksItNeeds) {
+  forget_kept_blocks();
+  void* blocks[3];
+  for (void*& block : blocks) block = take_large_block(kHugePage);
+  for (void* block : blocks) give_back_large_block(block, kHugePage);
+  // The two last kept make room for the new block; the first stays kept.
+  auto* larger = static_cast<char*>(take_large_block(2 * kHugePage));
+  larger[2 * kHugePage - 1] = 1;
+  EXPECT_TRUE(still_mapped(blocks[0]));
+  EXPECT_EQ(take_large_block(kHugePage), blocks[0]);
+  give_back_large_block(blocks[0], kHugePage);
+  give_back_large_block(larger, 2 * kHugePage);
+}
+
 TEST(LargeBlocks, AVectorKeepsItsRecordsWhileGrowingPastTheThreshold) {
   std::vector<std::uint64_t, LargeBlockAllocator<std::uint64_t>> records;
   const std::size_t count = 3 * kLargeBlockThreshold / sizeof(std::uint64_t);
