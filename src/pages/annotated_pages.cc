@@ -82,7 +82,6 @@ struct Annotator {
   std::int64_t last_length = 0;
   bool body_seen = false;
   std::optional<PageNeighbours> neighbours;  // looked up by the first block
-  std::string scratch;
 
   void open_page(const std::string& name);
   void advance_to_line(std::int64_t line_number);
@@ -178,14 +177,12 @@ void Annotator::wrap_word(const Occurrence& occurrence) {
   const std::int64_t from = last_column == 0 ? 1 : last_column + last_length;
   current_line.write(*output, from, column - 1);
   output->write_line();
-  scratch.assign("<span id=\"").append(id);
-  scratch.append("\" type = \"text/javascript\"ondblclick = \"window.open('");
-  scratch.append(current_page).append("#").append(id);
-  scratch.append("'); window.event.cancelbubble = true;\">").append(word).append("</span>");
-  output->write_line(scratch);
+  output->write_pieces("<span id=\"", id, "\" type = \"text/javascript\"ondblclick = \"window.open('",
+                       current_page, "#", id, "'); window.event.cancelbubble = true;\">", word,
+                       "</span>\r\n");
   last_column = column;
   last_length = static_cast<std::int64_t>(word.size());
-  write_link_group(ctx, *output, index, occurrence, group, &scratch);
+  write_link_group(ctx, *output, index, occurrence, group);
 }
 
 void Annotator::write_rest_of_line() {

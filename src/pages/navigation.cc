@@ -41,30 +41,26 @@ bool link_group_wanted(const RunContext& ctx, std::string_view word) {
 }
 
 void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                      const Occurrence& occurrence, const GroupPages& group, std::string* scratch) {
+                      const Occurrence& occurrence, const GroupPages& group) {
   if (!link_group_wanted(ctx, index.spellings[occurrence.spelling])) return;
   const WordIdText id = index.words[occurrence.word].id();
-  const std::string number = to_text(occurrence.number);
-  const bool later_on_page = occurrence.number < occurrence.last_on_page;
-  std::string& s = *scratch;
-
-  s.assign("<span hidden id=\"").append(id).append("\">\r\n(").append(number);
-  s.append(")(<a href=\"#").append(id).append("_");
-  s.append(later_on_page ? to_text(occurrence.number + 1) : number);
-  s.append(later_on_page ? "\">&gt;</a>,\r\n" : "\"></a>\r\n");
-  s.append("<a href=\"").append(group.keyword_index).append("#").append(id);
-  s.append("\">i</a>,\r\n");
-  s.append("<a href=\"").append(group.search).append("#").append(id).append("_");
-  s.append(number).append("\">s</a>,\r\n");
-  if (occurrence.next_page < 0) {
-    s.append("<a href=\"").append(names::kContentList).append("\">c)</a></span>\r\n");
+  const DecimalText number(occurrence.number);
+  page.write_pieces("<span hidden id=\"", id, "\">\r\n(", number, ")(<a href=\"#", id, "_");
+  if (occurrence.number < occurrence.last_on_page) {
+    page.write_pieces(DecimalText(occurrence.number + 1), "\">&gt;</a>,\r\n");
   } else {
-    s.append("<a href=\"").append(names::kContentList).append("\">c</a>,\r\n<a href=\"");
-    s.append(index.pages[static_cast<std::size_t>(occurrence.next_page)]);
-    s.append("#").append(id).append("\">&gt;&gt;)</a></span>\r\n");
+    page.write_pieces(number, "\"></a>\r\n");
   }
-  s.append("<span id=\"").append(id).append("_").append(number).append("\"></span>\r\n");
-  page.write_text(s);
+  page.write_pieces(group.keyword_index_link, id, "\">i</a>,\r\n", group.search_link, id, "_",
+                    number, "\">s</a>,\r\n");
+  if (occurrence.next_page < 0) {
+    page.write_pieces("<a href=\"", names::kContentList, "\">c)</a></span>\r\n");
+  } else {
+    page.write_pieces("<a href=\"", names::kContentList, "\">c</a>,\r\n<a href=\"",
+                      index.pages[static_cast<std::size_t>(occurrence.next_page)], "#", id,
+                      "\">&gt;&gt;)</a></span>\r\n");
+  }
+  page.write_pieces("<span id=\"", id, "_", number, "\"></span>\r\n");
 }
 
 }  // namespace docbase

@@ -46,6 +46,6 @@ bool link_group_wanted(const RunContext& ctx, std::string_view word);
 // The hidden span after a word element, and the occurrence's anchor;
 // nothing with find_word off or for the word "Pages_list".
 void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                      const Occurrence& occurrence, const GroupPages& group, std::string* scratch);
+                      const Occurrence& occurrence, const GroupPages& group);
 
 }  // namespace docbase

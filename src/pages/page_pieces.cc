@@ -18,7 +18,9 @@ GroupPages::GroupPages(std::int64_t group)
     : keyword_index(names::keyword_index_page(group)),
       keyword_index_shown(names::page_stem(keyword_index)),
       search(names::search_page(group)),
-      search_shown(names::page_stem(search)) {}
+      search_shown(names::page_stem(search)),
+      keyword_index_link("<a href=\"" + keyword_index + "#"),
+      search_link("<a href=\"" + search + "#") {}
 
 std::string content_link_line() {
   return "<a href=\"" + names::kContentList + "\"> Content </a><br>";

@@ -47,6 +47,10 @@ struct GroupPages {
   std::string keyword_index_shown;
   std::string search;
   std::string search_shown;
+  // The openings of links into the two pages, up to the fragment's name:
+  // "<a href=\"" and the page and "#".
+  std::string keyword_index_link;
+  std::string search_link;
 };
 
 }  // namespace docbase

@@ -169,21 +169,19 @@ std::string draw_query(RandomGenerator& random, std::int64_t length_before_last,
   return query;
 }
 
-void append_plain_form(std::string& s, const WordIndex& index, const Occurrence& o,
-                       const GroupPages& group) {
-  const WordIdText id = index.words[o.word].id();
-  s.append(" <span id=\"").append(id).append("_").append(to_text(o.number));
-  s.append("\"><a href=\"").append(group.keyword_index).append("#").append(id).append("\">");
-  s.append(index.spellings[o.spelling]).append("</a></span>");
-}
-
-void append_head_form(std::string& s, const WordIndex& index, const Occurrence& o,
+void write_plain_form(TextWriter& page, const WordIndex& index, const Occurrence& o,
                       const GroupPages& group) {
   const WordIdText id = index.words[o.word].id();
+  page.write_pieces(" <span id=\"", id, "_", DecimalText(o.number), "\">", group.keyword_index_link,
+                    id, "\">", index.spellings[o.spelling], "</a></span>");
+}
+
+void write_head_form(TextWriter& page, const WordIndex& index, const Occurrence& o,
+                     const GroupPages& group) {
+  const WordIdText id = index.words[o.word].id();
   const std::string_view word = index.spellings[o.spelling];
-  s.append("<span id=\"").append(id).append("_").append(to_text(o.number)).append("\">");
-  s.append(word).append(" &nbsp </span>&nbsp <a href=\"").append(group.keyword_index);
-  s.append("#").append(id).append("\">").append(word).append("</a></span>");
+  page.write_pieces("<span id=\"", id, "_", DecimalText(o.number), "\">", word,
+                    " &nbsp </span>&nbsp ", group.keyword_index_link, id, "\">", word, "</a></span>");
 }
 
 void close_line(RunContext& ctx, const RunIdentity& identity, TextWriter& page, SearchLine& line,
@@ -196,11 +194,11 @@ void close_line(RunContext& ctx, const RunIdentity& identity, TextWriter& page, 
     line.first_line_closed = true;
   }
   page.write_line("<br>");  // ends the markup line
-  page.write_line("<a href=\"" + group.keyword_index + "#" + line.anchor + "\">" +
-                  group.keyword_index_shown + "</a>");
-  page.write_line("&nbsp <a href=\"" + names::kHomeIndex + "#" + line.anchor + "\">index</a>");
-  page.write_line("&nbsp <a href=\"" + names::kContentList + "#" + ending_page + "\"> Content (" +
-                  ending_page + ")</a>");
+  page.write_pieces(group.keyword_index_link, line.anchor, "\">", group.keyword_index_shown,
+                    "</a>\r\n");
+  page.write_pieces("&nbsp <a href=\"", names::kHomeIndex, "#", line.anchor, "\">index</a>\r\n");
+  page.write_pieces("&nbsp <a href=\"", names::kContentList, "#", ending_page, "\"> Content (",
+                    ending_page, ")</a>\r\n");
   line.anchor = ending_id;
   const std::string query =
       line.words.count() <= kQuerySlots
@@ -209,15 +207,15 @@ void close_line(RunContext& ctx, const RunIdentity& identity, TextWriter& page, 
                        [&line](const auto& take) { line.words.read(take); });
   const std::string& destination = identity.destination_address;
   if (!destination.empty()) {
-    page.write_line("&nbsp <a href=\"" + ctx.search_engine_url + query + " site:" +
-                    destination + "\"> " + destination + "</a>");
+    page.write_pieces("&nbsp <a href=\"", ctx.search_engine_url, query, " site:", destination,
+                      "\"> ", destination, "</a>\r\n");
   }
   const std::string& target = identity.target_site;
   if (!target.empty()) {
-    page.write_line("&nbsp <a href=\"" + ctx.search_engine_url + query + " site:" + target +
-                    "\"> " + target + "</a>");
+    page.write_pieces("&nbsp <a href=\"", ctx.search_engine_url, query, " site:", target, "\"> ",
+                      target, "</a>\r\n");
   }
-  page.write_line("&nbsp <a href=\"" + ctx.search_engine_url + query + "\"> web_search </a>");
+  page.write_pieces("&nbsp <a href=\"", ctx.search_engine_url, query, "\"> web_search </a>\r\n");
   page.write_line("<br><br>");
 }
 
@@ -239,20 +237,17 @@ void write_search_page(RunContext& ctx, const RunIdentity& identity, const WordI
   // their pages: the last line of one page and the first of the next merge
   // when their numbers are equal.
   SearchLine line(*index.spill_files, ctx.kept_line, ctx.line_piece);
-  std::string markup;
   Occurrence o;
   Occurrence previous;
   bool first = true;
   while (occurrences.next(o)) {
     const bool starts_line = first || o.line != previous.line;
-    markup.clear();
     if (starts_line && !first) {
       close_line(ctx, identity, page, line, index, o, pages, random);
-      append_head_form(markup, index, o, pages);
+      write_head_form(page, index, o, pages);
     } else {
-      append_plain_form(markup, index, o, pages);  // the page's first line, or a continuation
+      write_plain_form(page, index, o, pages);  // the page's first line, or a continuation
     }
-    page.write_text(markup);
     if (starts_line) line.words.clear();
     line.words.add(index.spellings[o.spelling]);
     previous = o;

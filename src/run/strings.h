@@ -35,6 +35,25 @@ bool contains(std::string_view s, std::string_view pattern);
 
 // Integer as text: digits, a leading minus for negatives.
 std::string to_text(std::int64_t n);
+// A count as text, kept on the stack: for numbers written by the million,
+// where a string each would cost more than the writing.
+class DecimalText {
+ public:
+  explicit DecimalText(std::uint64_t n) {
+    char* end = text_ + sizeof text_;
+    char* at = end;
+    do {
+      *--at = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    start_ = static_cast<std::uint8_t>(at - text_);
+  }
+  operator std::string_view() const { return {text_ + start_, sizeof text_ - start_}; }
+
+ private:
+  char text_[20];
+  std::uint8_t start_;
+};
 // Integer as a line item: a blank before a non-negative number, a minus sign
 // before a negative one.
 std::string integer_item(std::int64_t n);

@@ -1,12 +1,13 @@
 #include "run/text_files.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace docbase {
 
 namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
-constexpr std::size_t kWriteChunk = 1 << 20;
 }  // namespace
 
 TextReader::TextReader(FileSystem& fs, std::string_view path) : fs_(fs), path_(path) { rewind(); }
@@ -97,37 +98,69 @@ TextWriter::~TextWriter() {
     close();
   } catch (...) {
   }
+  release_buffer();
 }
 
-void TextWriter::flush() {
-  if (!buffer_.empty() && file_ != nullptr) file_->write({buffer_.data(), buffer_.size()});
-  buffer_.clear();
+void TextWriter::release_buffer() noexcept {
+  if (data_ != nullptr) LargeBlockAllocator<char>().deallocate(data_, capacity_);
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
 }
 
-void TextWriter::write_text(std::string_view text) {
-  buffer_ += text;
-  if (buffer_.size() >= kWriteChunk) flush();
+bool TextWriter::make_room(std::size_t bytes) {
+  // A small file keeps a small buffer from the heap; a larger one takes a
+  // whole block at once rather than growing through sizes whose fresh
+  // pages cost more than the copying. Of the block a writer touches the
+  // write chunk and the piece that crosses it.
+  constexpr std::size_t kFirst = 4096;
+  constexpr std::size_t kSmallest = 64 << 10;
+  constexpr std::size_t kLargest = 4 * kWriteChunk;
+  if (size_ + bytes > kLargest) return false;
+  std::size_t capacity = capacity_ == 0 ? kFirst : capacity_;
+  while (capacity < size_ + bytes) capacity *= 2;
+  if (capacity > kSmallest) capacity = kLargest;
+  char* data = LargeBlockAllocator<char>().allocate(capacity);
+  if (size_ > 0) std::memcpy(data, data_, size_);
+  const std::size_t size = size_;
+  release_buffer();
+  data_ = data;
+  size_ = size;
+  capacity_ = capacity;
+  return true;
 }
 
-void TextWriter::write_repeated(std::string_view text, std::uint64_t count) {
-  for (; count > 0; --count) {
-    buffer_ += text;
-    if (buffer_.size() >= kWriteChunk) flush();
+void TextWriter::write_through(std::string_view piece) {
+  if (size_ + piece.size() <= capacity_ || make_room(piece.size())) {
+    copy_bytes(data_ + size_, piece);
+    size_ += piece.size();
+    if (size_ >= kWriteChunk) flush();
+    return;
+  }
+  flush();
+  if (piece.size() < kWriteChunk) {
+    write_through(piece);
+  } else if (file_ != nullptr) {
+    file_->write(piece);
   }
 }
 
-void TextWriter::write_line(std::string_view text) {
-  buffer_ += text;
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kWriteChunk) flush();
+void TextWriter::flush() {
+  if (size_ > 0 && file_ != nullptr) file_->write({data_, size_});
+  size_ = 0;
+}
+
+void TextWriter::write_repeated(std::string_view text, std::uint64_t count) {
+  for (; count > 0; --count) write_pieces(text);
 }
 
 void TextWriter::close() {
   if (file_ == nullptr) return;
   auto file = std::move(file_);
   file_ = nullptr;
-  if (!buffer_.empty()) file->write({buffer_.data(), buffer_.size()});
-  buffer_.clear();
+  if (size_ > 0) file->write({data_, size_});
+  size_ = 0;
+  release_buffer();
   file->close();
 }
 

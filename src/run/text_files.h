@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,19 +66,66 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   // The bytes, then CR LF.
-  void write_line(std::string_view text = {});
+  void write_line(std::string_view text = {}) { write_pieces(text, std::string_view("\r\n")); }
   // The bytes only; the next write continues the line.
-  void write_text(std::string_view text);
+  void write_text(std::string_view text) { write_pieces(text); }
+  // The pieces one after another, without a line end: each copied once,
+  // straight into the buffer, so that a line is put together where it is
+  // written.
+  template <typename... Pieces>
+  void write_pieces(const Pieces&... pieces) {
+    const std::string_view views[] = {std::string_view(pieces)...};
+    std::size_t total = 0;
+    for (const std::string_view piece : views) total += piece.size();
+    if (total > capacity_ - size_ && !make_room(total)) {
+      for (const std::string_view piece : views) write_through(piece);
+      return;
+    }
+    char* at = data_ + size_;
+    for (const std::string_view piece : views) {
+      copy_bytes(at, piece);
+      at += piece.size();
+    }
+    size_ += total;
+    if (size_ >= kWriteChunk) flush();
+  }
   // text count times over, without a line end.
   void write_repeated(std::string_view text, std::uint64_t count);
   // Flushes and closes; throws WriteFailure when the data did not land.
   void close();
 
  private:
+  // The buffer is written out once it holds this much.
+  static constexpr std::size_t kWriteChunk = 1 << 20;
+
+  // Most pieces are a few bytes: copied without a call.
+  static void copy_bytes(char* to, std::string_view piece) {
+    const char* from = piece.data();
+    const std::size_t n = piece.size();
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+  }
+  // Grows the buffer for bytes more; false when they are better written
+  // past it.
+  bool make_room(std::size_t bytes);
+  // One piece, through the buffer or past it.
+  void write_through(std::string_view piece);
   void flush();
+  void release_buffer() noexcept;
 
   std::unique_ptr<OutputFile> file_;
-  std::basic_string<char, std::char_traits<char>, LargeBlockAllocator<char>> buffer_;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace docbase

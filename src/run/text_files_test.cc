@@ -51,6 +51,41 @@ TEST(LineFiles, WriterEndsEveryLineInCrLf) {
   EXPECT_EQ(t.dir.read("w.txt"), "a\r\nbc\r\n\r\n 12");
 }
 
+// Pieces of sizes around the copies' own cases (up to 8 and 16 bytes), the
+// buffer's growth, the write chunk and past the largest buffer, alone and
+// several at once: the file holds each byte once, in order.
+TEST(LineFiles, WriterKeepsEveryPieceWhateverItsSize) {
+  TestEnv t;
+  const std::size_t sizes[] = {0,       1,          7,          8,         9,         15,
+                               16,      17,         4095,       4097,      65537,     (1 << 20) - 3,
+                               1 << 20, (3 << 20) + 5, (5 << 20) + 1, 100,      2};
+  std::string expected;
+  {
+    TextWriter out(*t.fs, "p.txt");
+    char next = 'a';
+    const auto piece = [&next](std::size_t size) {
+      std::string text(size, next);
+      for (std::size_t i = 0; i < size; i += 7) text[i] = static_cast<char>('0' + i % 10);
+      next = next == 'z' ? 'a' : static_cast<char>(next + 1);
+      return text;
+    };
+    for (const std::size_t size : sizes) {
+      const std::string one = piece(size);
+      out.write_text(one);
+      expected += one;
+      const std::string a = piece(size / 3), b = piece(size), c = piece(5);
+      out.write_pieces(a, b, std::string_view(c), "|");
+      expected += a + b + c + "|";
+      out.write_line(a);
+      expected += a + "\r\n";
+    }
+    out.close();
+  }
+  const std::string written = t.dir.read("p.txt");
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
+}
+
 // The reader takes the file in chunks of this many bytes; a line that ends
 // at a chunk's end must come out the same as anywhere else.
 constexpr std::size_t kReaderChunk = 1 << 16;
