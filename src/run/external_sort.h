@@ -60,11 +60,15 @@ struct SpillCodec<std::string> {
 };
 
 // Makes room for one more record, never beyond limit records (doubling
-// would overshoot the budget).
+// would overshoot the budget). Once the records need a large block, the
+// block takes the whole limit at once: its pages cost nothing until they
+// are touched, where growing by copies would touch twice the memory.
 template <typename Record>
 void grow_within(HeldRecords<Record>& records, std::size_t limit) {
   if (records.size() < records.capacity()) return;
-  records.reserve(std::min(limit, std::max<std::size_t>(1024, records.capacity() * 2)));
+  std::size_t room = std::min(limit, std::max<std::size_t>(1024, records.capacity() * 2));
+  if (room * sizeof(Record) >= kLargeBlockThreshold) room = limit;
+  records.reserve(room);
 }
 
 // A sequence of records, read once.
