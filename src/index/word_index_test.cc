@@ -252,5 +252,38 @@ TEST(WordIndexTest, ColumnsPastAMillionSortAsTextInTheIdOrder) {
   EXPECT_EQ(built.occurrences.back().column, 999997u);
 }
 
+// Every occurrence comes through the read-ahead once and in order, for
+// streams shorter than, as long as, and longer than what it holds.
+TEST(OccurrencesAheadTest, PassesEveryOccurrenceInOrder) {
+  WordIndex index;
+  for (int w = 0; w < 40; ++w) {
+    index.words.push_back({static_cast<std::uint64_t>(w)});
+    index.spellings.add("w" + std::to_string(w));
+  }
+  for (const std::uint32_t length : {0u, 1u, 8u, 15u, 16u, 17u, 100u}) {
+    SCOPED_TRACE(length);
+    TestEnv t;
+    SpillFiles files(*t.fs);
+    Spool<Occurrence> source(files, 1 << 20);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      Occurrence o;
+      o.word = o.spelling = (i * 7) % 40;
+      o.number = i;
+      source.add(o);
+    }
+    source.rewind();
+    OccurrencesAhead ahead(source, index);
+    Occurrence o;
+    std::uint32_t expected = 0;
+    while (ahead.next(o)) {
+      EXPECT_EQ(o.number, expected);
+      EXPECT_EQ(o.word, (expected * 7) % 40);
+      ++expected;
+    }
+    EXPECT_EQ(expected, length);
+    EXPECT_FALSE(ahead.next(o));
+  }
+}
+
 }  // namespace
 }  // namespace docbase

@@ -292,7 +292,8 @@ void annotate_occurrences(Annotator& annotator, RecordStream<Occurrence>& occurr
   };
   Occurrence o;
   std::uint32_t page = 0, line = 0;
-  while (occurrences.next(o)) {
+  OccurrencesAhead ahead(occurrences, index);
+  while (ahead.next(o)) {
     if (o.page != page || o.line != line) wrap_wide();
     page = o.page;
     line = o.line;

@@ -22,7 +22,7 @@ void append_entry_line(std::string& s, const WordIndex& index, const KeywordEntr
   const WordIdText id = index.words[entry.word].id();
   s.append("<a href=\"").append(page).append("#").append(id).append("\" id=\"").append(id);
   s.append("\">").append(index.spellings[entry.spelling]);
-  s.append("</a>&nbsp;&nbsp;&nbsp; (").append(page).append(", ").append(to_text(entry.count));
+  s.append("</a>&nbsp;&nbsp;&nbsp; (").append(page).append(", ").append(DecimalText(entry.count));
   s.append(")");
 }
 
@@ -31,8 +31,8 @@ void append_full_entry(RunContext& ctx, const std::string& target_site, const Wo
   const WordIdText id = index.words[entry.word].id();
   s.append("<br>\r\n");
   append_entry_line(s, index, entry);
-  s.append("\r\n&nbsp;&nbsp;<a href=\"").append(group.search).append("#").append(id).append("_");
-  s.append(to_text(entry.number)).append("\">").append(group.search_shown).append("</a>\r\n");
+  s.append("\r\n&nbsp;&nbsp;").append(group.search_link).append(id).append("_");
+  s.append(DecimalText(entry.number)).append("\">").append(group.search_shown).append("</a>\r\n");
   s.append("&nbsp;&nbsp;<a href=\"").append(names::kHomeIndex).append("#").append(id);
   s.append("\"> index</a>\r\n");
   if (!target_site.empty()) {
@@ -99,6 +99,13 @@ void format_block(RunContext& ctx, const std::string& target_site, const WordInd
   std::int64_t count = block.promotion_before;
   const std::size_t full = block.entries.size() - (block.holds_last ? 1 : 0);
   for (std::size_t i = 0; i < full; ++i) {
+    // The tables an entry reads, fetched some entries ahead (see
+    // OccurrencesAhead).
+    if (i + 16 < full) {
+      __builtin_prefetch(&index.words[block.entries[i + 16].word]);
+      index.spellings.prefetch_reference(block.entries[i + 16].spelling);
+    }
+    if (i + 8 < full) index.spellings.prefetch_text(block.entries[i + 8].spelling);
     append_full_entry(ctx, target_site, index, block.entries[i], group, s);
     if (++count == kPromotionPeriod) {
       s.append(promotion_block);

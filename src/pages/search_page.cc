@@ -240,7 +240,8 @@ void write_search_page(RunContext& ctx, const RunIdentity& identity, const WordI
   Occurrence o;
   Occurrence previous;
   bool first = true;
-  while (occurrences.next(o)) {
+  OccurrencesAhead ahead(occurrences, index);
+  while (ahead.next(o)) {
     const bool starts_line = first || o.line != previous.line;
     if (starts_line && !first) {
       close_line(ctx, identity, page, line, index, o, pages, random);

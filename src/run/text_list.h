@@ -20,6 +20,13 @@ class TextList {
     return {blocks_[ref.block].get() + ref.offset, ref.size};
   }
   std::size_t size() const { return refs_.size(); }
+  // Hints that a text will be read soon: its reference first, then, once
+  // the reference has had time to arrive, its bytes.
+  void prefetch_reference(std::size_t number) const { __builtin_prefetch(&refs_[number]); }
+  void prefetch_text(std::size_t number) const {
+    const Ref& ref = refs_[number];
+    __builtin_prefetch(blocks_[ref.block].get() + ref.offset);
+  }
   bool empty() const { return refs_.empty(); }
 
  private:
