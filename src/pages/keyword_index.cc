@@ -9,6 +9,7 @@
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
 #include "pages/search_page.h"
+#include "platform/large_blocks.h"
 #include "run/file_names.h"
 #include "run/strings.h"
 #include "run/work_pool.h"
@@ -17,7 +18,11 @@ namespace docbase {
 
 namespace {
 
-void append_entry_line(std::string& s, const WordIndex& index, const KeywordEntry& entry) {
+// A block's text: several megabytes, made wave after wave. From large
+// blocks, the next wave's texts reuse the last one's memory.
+using BlockText = std::basic_string<char, std::char_traits<char>, LargeBlockAllocator<char>>;
+
+void append_entry_line(BlockText& s, const WordIndex& index, const KeywordEntry& entry) {
   const std::string& page = index.pages[entry.page];
   const WordIdText id = index.words[entry.word].id();
   s.append("<a href=\"").append(page).append("#").append(id).append("\" id=\"").append(id);
@@ -27,7 +32,7 @@ void append_entry_line(std::string& s, const WordIndex& index, const KeywordEntr
 }
 
 void append_full_entry(RunContext& ctx, const std::string& target_site, const WordIndex& index,
-                       const KeywordEntry& entry, const GroupPages& group, std::string& s) {
+                       const KeywordEntry& entry, const GroupPages& group, BlockText& s) {
   const WordIdText id = index.words[entry.word].id();
   s.append("<br>\r\n");
   append_entry_line(s, index, entry);
@@ -47,7 +52,8 @@ struct EntryBlock {
   std::vector<KeywordEntry> entries;
   bool holds_last = false;  // its last entry is the group's last, in the short form
   std::int64_t promotion_before = 0;  // the promotion count before its first entry
-  std::string text;
+  std::size_t estimated_bytes = 0;
+  BlockText text;
 };
 
 // A promotion block follows every 101st full entry, counted on from
@@ -77,6 +83,7 @@ class EntryBlocks {
         bytes += 400 + 2 * index_.spellings[next_.spelling].size();
         ahead_ = entries_.next(next_);
       }
+      block->estimated_bytes = bytes;
       block->holds_last = !ahead_;
       const auto full = static_cast<std::int64_t>(block->entries.size() - (ahead_ ? 0 : 1));
       promotion = (promotion + full) % kPromotionPeriod;
@@ -95,7 +102,8 @@ class EntryBlocks {
 
 void format_block(RunContext& ctx, const std::string& target_site, const WordIndex& index,
                   const GroupPages& group, const std::string& promotion_block, EntryBlock& block) {
-  std::string& s = block.text;
+  BlockText& s = block.text;
+  s.reserve(block.estimated_bytes);
   std::int64_t count = block.promotion_before;
   const std::size_t full = block.entries.size() - (block.holds_last ? 1 : 0);
   for (std::size_t i = 0; i < full; ++i) {
