@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -114,6 +115,14 @@ void give_back_large_block(void* block, std::size_t bytes) noexcept {
 void give_back_free_heap() noexcept { malloc_trim(0); }
 
 void keep_large_blocks_up_to(std::size_t bytes) noexcept {
+  // The heap keeps as much: requests up to a few large blocks' size come
+  // from it rather than from mappings of their own, which would be fresh
+  // pages each time, and its free top goes back to the system only past
+  // the same figure.
+  constexpr std::size_t kHeapFloor = 128u << 10;
+  const std::size_t heap = std::max(kHeapFloor, std::min(bytes, kKeptLargeBlockBytes));
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(std::min(heap, 4 * kLargeBlockThreshold)));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(heap));
   KeptBlocks& k = kept();
   std::lock_guard<std::mutex> lock(k.mutex);
   k.limit = bytes < kKeptLargeBlockBytes ? bytes : kKeptLargeBlockBytes;

@@ -23,6 +23,7 @@ void give_back_large_block(void* block, std::size_t bytes) noexcept;
 inline constexpr std::size_t kKeptLargeBlockBytes = 32u << 20;
 // Lowers (or restores) how much is kept, up to kKeptLargeBlockBytes: a run
 // with a small budget keeps less. Blocks kept beyond it go back at once.
+// The ordinary heap's free memory is kept up to the same figure.
 void keep_large_blocks_up_to(std::size_t bytes) noexcept;
 
 // Hands the ordinary heap's free memory back to the system. Each thread
