@@ -724,6 +724,13 @@ class NumberedFoundWords : public RecordStream<PositionRecord> {
 
  private:
   void number_line() {
+    // A line's spellings are scattered over tables larger than the cache:
+    // all fetched at once, then used.
+    for (const FoundWord& f : line_) {
+      fetch_soon(&spelling_rank_[f.spelling]);
+      fetch_soon(&spelling_word_[f.spelling]);
+    }
+    for (const FoundWord& f : line_) fetch_soon(&counted_[spelling_word_[f.spelling]]);
     order_.resize(line_.size());
     for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
     // By spelling rank, then column (the place in the line).
@@ -805,13 +812,14 @@ class PositionStream : public RecordStream<Occurrence> {
         by_position_(std::move(by_position)),
         facts_(std::move(facts)),
         facts_of_(spelling_word_.empty() ? 0 : *std::max_element(spelling_word_.begin(),
-                                                                 spelling_word_.end()) + 1) {
+                                                                 spelling_word_.end()) + 1),
+        records_ahead_(*by_position_, FactFetch{this}) {
     fact_ahead_ = facts_->next(ahead_);
   }
 
   bool next(Occurrence& out) override {
     PositionRecord r;
-    if (!by_position_->next(r)) return false;
+    if (!records_ahead_.next(r)) return false;
     if (!page_open_ || r.page_rank != page_rank_) {
       page_open_ = true;
       page_rank_ = r.page_rank;
@@ -853,6 +861,15 @@ class PositionStream : public RecordStream<Occurrence> {
     std::uint32_t last_on_page = 0;
   };
   std::vector<WordFacts> facts_of_;
+  // A record's word, then the word's facts, fetched ahead.
+  struct FactFetch {
+    const PositionStream* stream;
+    void early(const PositionRecord& r) const { fetch_soon(&stream->spelling_word_[r.spelling]); }
+    void late(const PositionRecord& r) const {
+      fetch_soon(&stream->facts_of_[stream->spelling_word_[r.spelling]]);
+    }
+  };
+  RecordsAhead<PositionRecord, FactFetch> records_ahead_;
 };
 
 }  // namespace

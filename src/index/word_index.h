@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "run/external_sort.h"
+#include "run/records_ahead.h"
 #include "run/context.h"
 #include "run/text_list.h"
 
@@ -119,43 +120,22 @@ struct WordIndex {
   }
 };
 
-// Occurrences taken some way ahead of their use: the word and spelling
-// tables are far larger than the cache, and an occurrence's word, its
-// spelling's reference and its spelling's bytes are each a wait on memory.
-// Fetched ahead, the waits of several occurrences overlap.
-class OccurrencesAhead : public RecordStream<Occurrence> {
+// An occurrence's word and its spelling's reference fetched as it comes
+// in, the spelling's bytes once the reference is there.
+struct SpellingFetch {
+  const WordIndex* index;
+  void early(const Occurrence& o) const {
+    fetch_soon(&index->words[o.word]);
+    index->spellings.prefetch_reference(o.spelling);
+  }
+  void late(const Occurrence& o) const { index->spellings.prefetch_text(o.spelling); }
+};
+
+// Occurrences for the pages that write their words.
+class OccurrencesAhead : public RecordsAhead<Occurrence, SpellingFetch> {
  public:
   OccurrencesAhead(RecordStream<Occurrence>& source, const WordIndex& index)
-      : source_(source), index_(index) {}
-
-  bool next(Occurrence& out) override {
-    while (!ended_ && count_ < kAhead) {
-      Occurrence& in = ring_[(first_ + count_) % kAhead];
-      if (!source_.next(in)) {
-        ended_ = true;
-        break;
-      }
-      __builtin_prefetch(&index_.words[in.word]);
-      index_.spellings.prefetch_reference(in.spelling);
-      ++count_;
-    }
-    if (count_ == 0) return false;
-    out = ring_[first_];
-    first_ = (first_ + 1) % kAhead;
-    --count_;
-    // Half the ring further on, the reference has come: its bytes next.
-    if (count_ > kAhead / 2) index_.spellings.prefetch_text(ring_[(first_ + kAhead / 2) % kAhead].spelling);
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kAhead = 16;
-  RecordStream<Occurrence>& source_;
-  const WordIndex& index_;
-  Occurrence ring_[kAhead];
-  std::size_t first_ = 0;
-  std::size_t count_ = 0;
-  bool ended_ = false;
+      : RecordsAhead(source, SpellingFetch{&index}) {}
 };
 
 // The first column wider than its six-byte field: from here on columns no
