@@ -9,6 +9,7 @@
 
 #include "run/external_sort.h"
 #include "run/record_channel.h"
+#include "run/records_ahead.h"
 #include "run/file_names.h"
 #include "pages/annotated_pages.h"
 #include "pages/keyword_index.h"
@@ -36,6 +37,22 @@ struct SearchFeed {
   }
 };
 
+// The next count records of a stream, and no more.
+class FirstRecords : public RecordStream<Occurrence> {
+ public:
+  FirstRecords(RecordStream<Occurrence>& source, std::uint64_t count)
+      : source_(source), left_(count) {}
+  bool next(Occurrence& o) override {
+    if (left_ == 0 || !source_.next(o)) return false;
+    --left_;
+    return true;
+  }
+
+ private:
+  RecordStream<Occurrence>& source_;
+  std::uint64_t left_;
+};
+
 // The group's occurrences, each also handed to the later pages as it
 // passes.
 class GroupPass : public RecordStream<Occurrence> {
@@ -44,20 +61,20 @@ class GroupPass : public RecordStream<Occurrence> {
             KeywordSorter& keywords)
       : index_(index),
         group_(group),
-        left_(index.groups[group].occurrence_count),
+        group_records_(*index.occurrences, index.groups[group].occurrence_count),
         tally_(tally),
         search_(search),
         keywords_(keywords),
-        entry_at_(index.words.size(), 0) {}
+        entry_at_(index.words.size(), 0),
+        ahead_(group_records_, CountFetch{this}) {}
 
   bool next(Occurrence& o) override {
-    if (left_ == 0 || !index_.occurrences->next(o)) {
+    if (!ahead_.next(o)) {
       end_page();
       if (!ended_) tally_.end_group(group_);
       ended_ = true;
       return false;
     }
-    --left_;
     search_.add(o);
     tally_.count(o);
     if (o.page != page_) {
@@ -83,7 +100,8 @@ class GroupPass : public RecordStream<Occurrence> {
 
   WordIndex& index_;
   std::uint32_t group_;
-  std::uint64_t left_;
+  // The group's records and no more: the next group's stay in the stream.
+  FirstRecords group_records_;
   HomeTally& tally_;
   SearchFeed search_;
   KeywordSorter& keywords_;
@@ -92,6 +110,16 @@ class GroupPass : public RecordStream<Occurrence> {
   // The page's entries, and per word where its entry may stand among them.
   std::vector<KeywordEntry> page_entries_;
   std::vector<std::uint32_t> entry_at_;
+  // A word's count and entry place fetched ahead.
+  struct CountFetch {
+    const GroupPass* pass;
+    void early(const Occurrence& o) const {
+      pass->tally_.fetch_count(o.word);
+      fetch_soon(&pass->entry_at_[o.word]);
+    }
+    void late(const Occurrence&) const {}
+  };
+  RecordsAhead<Occurrence, CountFetch> ahead_;
 };
 
 }  // namespace

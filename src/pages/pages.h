@@ -39,6 +39,8 @@ struct HomeTally {
       counted.push_back(o.word);
     }
   }
+  // Hints that the word's count is read soon.
+  void fetch_count(std::uint32_t word) const { fetch_soon(&in_group[word]); }
   // The group's counts join the list; the next group's begin.
   void end_group(std::uint32_t group);
 
