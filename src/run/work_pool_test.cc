@@ -68,7 +68,9 @@ TEST(WorkPool, TheFirstFailureInOrderReachesTheCaller) {
       EXPECT_EQ(std::string(error.what()), "task 3") << jobs;
     }
     // A loop stops at the failure.
-    if (jobs == 1) EXPECT_EQ(after_failure.load(), 0);
+    if (jobs == 1) {
+      EXPECT_EQ(after_failure.load(), 0);
+    }
     // The pool serves again after a failure.
     EXPECT_EQ(pool.map<int>(3, [](std::size_t i) { return static_cast<int>(i); }),
               (std::vector<int>{0, 1, 2}));
