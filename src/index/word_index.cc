@@ -26,6 +26,30 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A hash of a text, eight bytes at a time: most words are shorter than
+// sixteen, and a general-purpose hash spends more on them than the table's
+// probe does.
+std::uint64_t text_hash(std::string_view text) {
+  constexpr std::uint64_t kMix = 0xbf58476d1ce4e5b9ull;
+  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ text.size();
+  const char* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, at, 8);
+    h = (h ^ chunk) * kMix;
+    h ^= h >> 31;
+  }
+  if (left > 0) {
+    std::uint64_t chunk = 0;
+    for (std::size_t i = 0; i < left; ++i) chunk |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+    h = (h ^ chunk) * kMix;
+    h ^= h >> 31;
+  }
+  h *= 0x94d049bb133111ebull;
+  return h ^ (h >> 32);
+}
+
 // Interned texts: each distinct text once, numbered in order of arrival.
 // The lookup is an open-addressed table of numbers with their texts'
 // hashes, so that a probe touches a text only when the hashes agree.
@@ -33,7 +57,7 @@ class TextTable {
  public:
   // The text's number and whether it is new.
   std::pair<std::uint32_t, bool> add(std::string_view text) {
-    const auto tag = static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+    const auto tag = static_cast<std::uint32_t>(text_hash(text));
     if (slots_.empty()) slots_.assign(16, Slot{});
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = tag & mask;
