@@ -29,6 +29,7 @@
 
 #include "run/external_sort.h"
 #include "run/records_ahead.h"
+#include "run/strings.h"
 #include "run/context.h"
 #include "run/text_list.h"
 
@@ -52,17 +53,13 @@ struct Occurrence {
 class WordIdText {
  public:
   explicit WordIdText(std::uint64_t number) {
-    char digits[20];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + number % 10);
-      number /= 10;
-    } while (number > 0);
+    const DecimalText decimal(number);
+    const std::string_view digits = decimal;
     text_[0] = 'i';
     text_[1] = 'd';
     std::uint8_t at = 2;
-    for (int pad = count; pad < 8; ++pad) text_[at++] = '0';
-    while (count > 0) text_[at++] = digits[--count];
+    for (std::size_t pad = digits.size(); pad < 8; ++pad) text_[at++] = '0';
+    for (const char digit : digits) text_[at++] = digit;
     size_ = at;
   }
   operator std::string_view() const { return {text_, size_}; }
@@ -120,15 +117,20 @@ struct WordIndex {
   }
 };
 
-// An occurrence's word and its spelling's reference fetched as it comes
-// in, the spelling's bytes once the reference is there.
+// A record's word and its spelling's reference fetched as it comes in,
+// the spelling's bytes once the reference is there: for any record that
+// names a word and a spelling.
 struct SpellingFetch {
   const WordIndex* index;
-  void early(const Occurrence& o) const {
-    fetch_soon(&index->words[o.word]);
-    index->spellings.prefetch_reference(o.spelling);
+  template <typename Record>
+  void early(const Record& r) const {
+    fetch_soon(&index->words[r.word]);
+    index->spellings.prefetch_reference(r.spelling);
   }
-  void late(const Occurrence& o) const { index->spellings.prefetch_text(o.spelling); }
+  template <typename Record>
+  void late(const Record& r) const {
+    index->spellings.prefetch_text(r.spelling);
+  }
 };
 
 // Occurrences for the pages that write their words.

@@ -106,14 +106,11 @@ void format_block(RunContext& ctx, const std::string& target_site, const WordInd
   s.reserve(block.estimated_bytes);
   std::int64_t count = block.promotion_before;
   const std::size_t full = block.entries.size() - (block.holds_last ? 1 : 0);
+  // The tables an entry reads, fetched some entries ahead.
+  const SpellingFetch fetch{&index};
   for (std::size_t i = 0; i < full; ++i) {
-    // The tables an entry reads, fetched some entries ahead (see
-    // OccurrencesAhead).
-    if (i + 16 < full) {
-      __builtin_prefetch(&index.words[block.entries[i + 16].word]);
-      index.spellings.prefetch_reference(block.entries[i + 16].spelling);
-    }
-    if (i + 8 < full) index.spellings.prefetch_text(block.entries[i + 8].spelling);
+    if (i + 16 < full) fetch.early(block.entries[i + 16]);
+    if (i + 8 < full) fetch.late(block.entries[i + 8]);
     append_full_entry(ctx, target_site, index, block.entries[i], group, s);
     if (++count == kPromotionPeriod) {
       s.append(promotion_block);
