@@ -3,26 +3,18 @@
 // that hold the word's id.
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
 #include "run/file_names.h"
+#include "run/records_ahead.h"
 #include "run/strings.h"
 #include "run/text_files.h"
 
 namespace docbase {
-
-namespace {
-
-void append_group_link(std::string& s, std::int64_t group, std::string_view id) {
-  const std::string page = names::keyword_index_page(group);
-  s.assign("&nbsp;&nbsp;<a href=\"").append(page).append("#").append(id).append("\" id=\"");
-  s.append(id).append("\">(").append(names::page_stem(page));
-}
-
-}  // namespace
 
 void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& tally) {
   report_progress(ctx, 60);
@@ -34,45 +26,73 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
   page.write_line("Use a combination of two keys (CTRL + F) to search.");
   page.write_line("<br><br>");
 
+  // The words in the order of their id texts, each with its counts in
+  // group order, laid out in that order so that the page reads them
+  // front to back.
   const std::size_t word_count = index.words.size();
-  std::vector<std::uint32_t> by_id(word_count);
-  std::iota(by_id.begin(), by_id.end(), 0u);
-  std::sort(by_id.begin(), by_id.end(),
-            [&index](std::uint32_t a, std::uint32_t b) { return index.id_rank[a] < index.id_rank[b]; });
-
-  // Each word's counts together, still in group order.
+  std::vector<std::uint32_t> word_at_rank(word_count);
+  for (std::uint32_t w = 0; w < word_count; ++w) word_at_rank[index.id_rank[w]] = w;
   std::vector<std::size_t> first_count(word_count + 1, 0);
-  for (const auto& c : tally.group_counts) ++first_count[c.word + 1];
+  for (const auto& c : tally.group_counts) ++first_count[index.id_rank[c.word] + 1];
   std::partial_sum(first_count.begin(), first_count.end(), first_count.begin());
-  std::vector<std::size_t> counts_by_word(tally.group_counts.size());
+  struct GroupCount {
+    std::uint32_t group, count;
+  };
+  std::vector<GroupCount> counts(tally.group_counts.size());
   {
-    std::vector<std::size_t> next = first_count;
-    for (std::size_t i = 0; i < tally.group_counts.size(); ++i) {
-      counts_by_word[next[tally.group_counts[i].word]++] = i;
+    std::vector<std::size_t> next(first_count.begin(), first_count.end() - 1);
+    for (const auto& c : tally.group_counts) {
+      counts[next[index.id_rank[c.word]]++] = {c.group, c.count};
     }
+  }
+  // The link openings of each group's key-word index page.
+  std::vector<std::string> group_link(index.group_count());
+  std::vector<std::string> group_stem(index.group_count());
+  for (std::size_t g = 0; g < group_link.size(); ++g) {
+    const std::string name = names::keyword_index_page(static_cast<std::int64_t>(g) + 1);
+    group_link[g] = "&nbsp;&nbsp;<a href=\"" + name + "#";
+    group_stem[g] = "\">(" + names::page_stem(name);
   }
 
   if (index.occurrence_count > 2) report_progress(ctx, 80);
   // Every group entry but the very last shows its count.
-  std::string line;
   bool first_row = true;
-  std::int64_t pending_group = -1;
-  constexpr std::uint32_t kNoWord = ~std::uint32_t{0};
-  std::uint32_t pending_word = kNoWord;
-  std::uint32_t pending_count = 0;
+  bool pending = false;
+  std::uint32_t pending_word = 0;
+  GroupCount pending_count{};
   const auto write_pending = [&](bool with_count) {
-    if (pending_word == kNoWord) return;
-    append_group_link(line, pending_group, index.words[pending_word].id());
-    if (with_count) line.append(",&nbsp;&nbsp;").append(to_text(pending_count));
-    line.append(")</a>");
-    page.write_line(line);
+    if (!pending) return;
+    const WordIdText id = index.words[pending_word].id();
+    const std::string_view link_end = ")</a>\r\n";
+    page.write_pieces(group_link[pending_count.group], id, "\" id=\"", id, group_stem[pending_count.group]);
+    if (with_count) {
+      const std::uint32_t count =
+          pending_count.count + index.foreign_line_count(pending_count.group, pending_word);
+      page.write_pieces(",&nbsp;&nbsp;", DecimalText(count), link_end);
+    } else {
+      page.write_pieces(link_end);
+    }
   };
-  for (std::uint32_t w : by_id) {
+  // The words come in no order of their tables: each word's entries are
+  // fetched some way ahead, the spelling's reference and then its bytes
+  // once what leads to them is there.
+  constexpr std::size_t kFetchAhead = 8;
+  const auto spelling_ahead = [&](std::size_t steps, std::size_t r) {
+    return tally.first_spelling[word_at_rank[r + steps * kFetchAhead]];
+  };
+  for (std::size_t r = 0; r < word_count; ++r) {
+    if (r + 3 * kFetchAhead < word_count) {
+      const std::uint32_t ahead = word_at_rank[r + 3 * kFetchAhead];
+      fetch_soon(&index.words[ahead]);
+      fetch_soon(&tally.first_spelling[ahead]);
+      index.spellings.prefetch_reference(spelling_ahead(2, r));
+      index.spellings.prefetch_text(spelling_ahead(1, r));
+    }
+    const std::uint32_t w = word_at_rank[r];
     bool row_started = false;
     // The groups that hold the word; the count takes in the lines of other
     // words that hold its id.
-    for (std::size_t c = first_count[w]; c < first_count[w + 1]; ++c) {
-      const HomeTally::GroupCount& count = tally.group_counts[counts_by_word[c]];
+    for (std::size_t c = first_count[r]; c < first_count[r + 1]; ++c) {
       write_pending(true);
       if (!row_started) {
         if (!first_row) page.write_line("<br>");
@@ -80,9 +100,9 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
         row_started = true;
         first_row = false;
       }
-      pending_group = static_cast<std::int64_t>(count.group) + 1;
+      pending = true;
       pending_word = w;
-      pending_count = count.count + index.foreign_line_count(count.group, w);
+      pending_count = counts[c];
     }
   }
   write_pending(false);
