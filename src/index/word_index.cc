@@ -57,7 +57,10 @@ class TextTable {
  public:
   // The text's number and whether it is new.
   std::pair<std::uint32_t, bool> add(std::string_view text) {
-    const auto tag = static_cast<std::uint32_t>(text_hash(text));
+    return add_tagged(text, static_cast<std::uint32_t>(text_hash(text)));
+  }
+  // The same, for a text whose hash another table has taken.
+  std::pair<std::uint32_t, bool> add_tagged(std::string_view text, std::uint32_t tag) {
     if (slots_.empty()) slots_.assign(16, Slot{});
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = tag & mask;
@@ -74,6 +77,22 @@ class TextTable {
     if (2 * texts_.size() > slots_.size()) grow();
     return {number, true};
   }
+  // Hints that a text of this hash is looked up soon, and then that the
+  // text its first slot holds is compared.
+  void fetch_slot(std::uint32_t tag) const {
+    if (!slots_.empty()) fetch_soon(&slots_[tag & (slots_.size() - 1)]);
+  }
+  void fetch_slot_text(std::uint32_t tag) const {
+    if (slots_.empty()) return;
+    const std::uint32_t number = slots_[tag & (slots_.size() - 1)].number;
+    if (number != kEmpty) texts_.prefetch_text(number);
+  }
+  void fetch_slot_reference(std::uint32_t tag) const {
+    if (slots_.empty()) return;
+    const std::uint32_t number = slots_[tag & (slots_.size() - 1)].number;
+    if (number != kEmpty) texts_.prefetch_reference(number);
+  }
+  std::uint32_t tag(std::size_t number) const { return tags_[number]; }
   const TextList& texts() const { return texts_; }
   std::size_t size() const { return texts_.size(); }
   // Hands the texts over; the table is empty after it.
@@ -300,8 +319,16 @@ std::unique_ptr<PageWords> extract_page(RunContext& ctx, std::uint32_t page,
 // order would give them.
 void merge_page(Extraction& out, PageWords& words) {
   std::vector<std::uint32_t> number(words.spellings.size());
+  // Most of a page's spellings are in the run's table already: the slot,
+  // the reference and the text it is compared with are fetched in steps
+  // ahead.
+  constexpr std::size_t kStep = 4;
+  const TextTable& page = words.spellings;
   for (std::size_t s = 0; s < number.size(); ++s) {
-    const auto [spelling, is_new] = out.spellings.add(words.spellings.texts()[s]);
+    if (s + 3 * kStep < number.size()) out.spellings.fetch_slot(page.tag(s + 3 * kStep));
+    if (s + 2 * kStep < number.size()) out.spellings.fetch_slot_reference(page.tag(s + 2 * kStep));
+    if (s + kStep < number.size()) out.spellings.fetch_slot_text(page.tag(s + kStep));
+    const auto [spelling, is_new] = out.spellings.add_tagged(page.texts()[s], page.tag(s));
     if (is_new) {
       out.dropped.push_back(words.dropped[s]);
       out.spelling_count.push_back(0);
@@ -673,8 +700,23 @@ void count_in_scan_order(IndexBuild& b, Spool<FoundWord>& found, FileLineSorter&
   const auto add_fact = [&](std::uint32_t w, std::int32_t next_page) {
     facts.add({index.page_rank[last_page[w]], w, next_page, counted[w]});
   };
+  // An occurrence's word, then the word's count and last page, fetched
+  // ahead: the words come in no order of their tables.
+  struct CountFetch {
+    const std::vector<std::uint32_t>* spelling_word;
+    const std::uint32_t* counted;
+    const std::uint32_t* last_page;
+    void early(const FoundWord& f) const { fetch_soon(&(*spelling_word)[f.spelling]); }
+    void late(const FoundWord& f) const {
+      const std::uint32_t w = (*spelling_word)[f.spelling];
+      fetch_soon(&counted[w]);
+      fetch_soon(&last_page[w]);
+    }
+  };
+  RecordsAhead<FoundWord, CountFetch> ahead(
+      found, CountFetch{&index.spelling_word, counted.data(), last_page.data()});
   FoundWord f;
-  while (found.next(f)) {
+  while (ahead.next(f)) {
     const std::uint32_t w = index.spelling_word[f.spelling];
     add_general_lines(b, f, w, general_lines);
     // The general reading settles a general word's facts.
