@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "run/file_names.h"
 #include "run/line_pieces.h"
 #include "run/strings.h"
 #include "run/text_files.h"
+#include "run/work_pool.h"
 #include "workspace/workspace.h"
 
 namespace docbase {
@@ -148,6 +151,55 @@ void write_word_source_page(RunContext& ctx, const std::string& page_path,
   word_source.close();
 }
 
+// A listed page and the word-source page it becomes.
+struct ListedPage {
+  std::string path;
+  std::string word_source;
+};
+
+// Pages whose names differ in letter case only share a word-source page.
+bool word_sources_apart(const std::vector<ListedPage>& pages) {
+  std::vector<std::string_view> names;
+  for (const ListedPage& page : pages) names.push_back(page.word_source);
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
+// Each page's word-source page, copied to its numbered page. One switch
+// runs through the whole stage: a table left open on one page goes on into
+// the next. The pages are rewritten several at once, each apart, as if
+// they began as the page before the wave ended; a page that began
+// otherwise is rewritten again once its predecessor is known, which a
+// table left open at a page's end alone causes. Pages that share a
+// word-source page are rewritten one after the other.
+void write_word_source_pages(RunContext& ctx, const std::vector<ListedPage>& pages,
+                             std::size_t width) {
+  const std::size_t jobs = word_sources_apart(pages) ? ctx.jobs : 1;
+  WorkPool pool(jobs);
+  const std::size_t wave = jobs == 1 ? 1 : 2 * jobs;
+  bool table_mode = false;
+  for (std::size_t first = 0; first < pages.size(); first += wave) {
+    const std::size_t count = std::min(wave, pages.size() - first);
+    const bool assumed = table_mode;
+    std::vector<char> ends_in_table(count, 0);
+    pool.run(count, [&](std::size_t i) {
+      bool mode = assumed;
+      write_word_source_page(ctx, pages[first + i].path, pages[first + i].word_source, mode);
+      ends_in_table[i] = mode;
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      const ListedPage& page = pages[first + i];
+      if (table_mode != assumed) {
+        write_word_source_page(ctx, page.path, page.word_source, table_mode);
+      } else {
+        table_mode = ends_in_table[i] != 0;
+      }
+      ctx.shell.copy(page.word_source, names::numbered_page(first + i + 1, width),
+                     Redirect::to(names::kNull));
+    }
+  }
+}
+
 }  // namespace
 
 std::size_t page_number_width(std::int64_t page_count, std::int64_t file_count) {
@@ -175,10 +227,7 @@ void prepare_page_list(RunContext& ctx, std::int64_t file_count) {
 
   const std::size_t width = page_number_width(count_pages(ctx), file_count);
 
-  // One switch for the whole stage: a table left open on one page goes on
-  // into the next.
-  bool table_mode = false;
-  std::int64_t page_number = 0;
+  std::vector<ListedPage> pages;
   TextReader list(ctx.fs, names::kListing);
   while (!list.at_end()) {
     std::string name = lower(list.read_line());
@@ -189,12 +238,10 @@ void prepare_page_list(RunContext& ctx, std::int64_t file_count) {
     // stray numbered page behind. file_page.htm, whose word-source page
     // takes this name, sorts earlier and has been copied already.
     if (names::is_numbered_page(word_source)) word_source = "file_" + word_source;
-    write_word_source_page(ctx, names::in_folder(names::kPageFolder, name), word_source,
-                           table_mode);
-    ++page_number;
-    ctx.shell.copy(word_source, names::numbered_page(page_number, width),
-                   Redirect::to(names::kNull));
+    pages.push_back({names::in_folder(names::kPageFolder, name), std::move(word_source)});
   }
+  list.close();
+  write_word_source_pages(ctx, pages, width);
 }
 
 }  // namespace docbase

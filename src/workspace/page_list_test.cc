@@ -181,6 +181,48 @@ TEST(PageListTest, TableLeftOpenRunsOnIntoTheNextPage) {
   EXPECT_EQ(t.dir.read("page_03.htm"), crlf({"  two", "three", "<br></table>", "<br>four"}));
 }
 
+// The files the stage leaves in the program's directory, by name.
+std::vector<std::pair<std::string, std::string>> files_in(TestEnv& t) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& name : t.dir.names()) {
+    if (name.find('.') != std::string::npos) files.push_back({name, t.dir.read(name)});
+  }
+  return files;
+}
+
+// Pages are rewritten several at once; what they become does not depend on
+// how many: tables left open across pages and across the waves of pages
+// taken at once, and pages whose names differ in letter case only, which
+// share one word-source page.
+TEST(PageListTest, PagesRewrittenAtOnceComeOutAsOneAfterTheOther) {
+  std::vector<std::pair<std::string, std::string>> pages;
+  for (int i = 1; i <= 14; ++i) {
+    std::string text = "line " + std::to_string(i) + "\r\n  indented\r\n";
+    if (i == 3 || i == 8 || i == 14) text += "<table border=1>\r\n  <tr>\r\n";
+    if (i == 6 || i == 12) text += "</table>\r\nafter\r\n";
+    pages.push_back({"p" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".htm", text});
+  }
+  for (const bool case_twins : {false, true}) {
+    SCOPED_TRACE(case_twins ? "with names that differ in case" : "plain names");
+    std::vector<std::vector<std::pair<std::string, std::string>>> results;
+    for (const std::size_t jobs : {1, 2, 3}) {
+      TestEnv t;
+      t.ctx.jobs = jobs;
+      auto inputs = pages;
+      if (case_twins) {
+        inputs.push_back({"Twin.htm", "upper\r\n"});
+        inputs.push_back({"twin.htm", "lower\r\n"});
+      }
+      fill_htm_in(t, inputs);
+      prepare_page_list(t.ctx, static_cast<std::int64_t>(inputs.size()));
+      results.push_back(files_in(t));
+    }
+    ASSERT_FALSE(results[0].empty());
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[2], results[0]);
+  }
+}
+
 TEST(PageListTest, NumberWidthFollowsThePageCount) {
   for (int sources : {9, 10}) {
     TestEnv t;
