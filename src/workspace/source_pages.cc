@@ -3,6 +3,7 @@
 // per copy, the confirmation, and the hand-over into htm_in.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/file_names.h"
@@ -10,6 +11,7 @@
 #include "run/prompts.h"
 #include "run/strings.h"
 #include "run/text_files.h"
+#include "run/work_pool.h"
 #include "workspace/input_folder.h"
 #include "workspace/safe_names.h"
 #include "workspace/workspace.h"
@@ -214,20 +216,27 @@ void convert_source_pages(RunContext& ctx, std::int64_t file_count) {
   renaming_pass(ctx);
 
   ctx.shell.dir_bare(kTextCopies, Redirect::to(names::kTextCopyListing));
-  std::int64_t pages = 0;
+  // The copies and their pages, in the listing's order.
+  std::vector<std::pair<std::string, std::string>> pages;
   PageOwners owners;
+  bool pages_apart = true;
   TextReader listing(ctx.fs, names::kTextCopyListing);
   while (!listing.at_end()) {
     std::string listed = listing.read_line();
     if (!names_text_file(listed)) continue;
     // The page is named after the trimmed name; the copy is read under the
     // name it is listed with.
-    const std::string page = names::source_page(listed);
+    std::string page = names::source_page(listed);
+    pages_apart = pages_apart && owners.count(lower(page)) == 0;
     name_copy_losing_its_page(ctx, owners, listed, page);
-    write_source_page(ctx, names::in_folder(names::kTextCopyFolder, listed), page);
-    if (++pages == file_count) break;
+    pages.emplace_back(names::in_folder(names::kTextCopyFolder, listed), std::move(page));
+    if (static_cast<std::int64_t>(pages.size()) == file_count) break;
   }
   listing.close();
+  // The pages are written several at once; copies that reach one page
+  // write it one after the other, the last one's text staying.
+  WorkPool pool(pages_apart ? ctx.jobs : 1);
+  pool.run(pages.size(), [&](std::size_t i) { write_source_page(ctx, pages[i].first, pages[i].second); });
 
   ctx.screen.line("----- dir htm_wrk -----");
   ctx.shell.dir_bare(kSourcePages, Redirect::console());

@@ -70,9 +70,13 @@ TEST(SourcePagesTest, EmptyInputGivesTheFixedLinesOnly) {
                   "</pre>", "</body>", "</html>"}));
 }
 
-// Each page must carry its own document's text, whatever its name did.
-TEST(SourcePagesTest, EveryInputNameBecomesItsOwnPage) {
+// Each page must carry its own document's text, whatever its name did,
+// however many pages are written at once.
+class SourcePagesJobsTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SourcePagesJobsTest, EveryInputNameBecomesItsOwnPage) {
   TestEnv t;
+  t.ctx.jobs = GetParam();
   const std::vector<std::pair<std::string, std::string>> inputs = {
       {"a b.txt", "ab blank"},   // its safe name is taken by a_b.txt
       {"a_b.txt", "ab underscore"},
@@ -250,9 +254,10 @@ TEST(InputDiscoveryTest, NamesEveryTextTheListingsLeaveOut) {
 }
 
 // Copies that still share a page name after the renaming: the one whose
-// page is written over is named.
-TEST(SourcePagesTest, CopyThatLosesItsPageIsNamed) {
+// page is written over is named, and the page holds the later copy's text.
+TEST_P(SourcePagesJobsTest, CopyThatLosesItsPageIsNamed) {
   TestEnv t;
+  t.ctx.jobs = GetParam();
   t.dir.write("txt_in/a.txt", "first\r\n");
   t.dir.write("txt_in/a.txt b.txt", "second\r\n");
   t.dir.write("txt_in/f_promote.txt", "promoted\r\n");
@@ -267,6 +272,8 @@ TEST(SourcePagesTest, CopyThatLosesItsPageIsNamed) {
             (std::vector<std::string>{"a.htm", "b.htm", "f_promote.htm", "file_f_promote.htm"}));
   EXPECT_NE(t.dir.read("htm_wrk/a.htm").find("\r\nsecond\r\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SourcePagesJobsTest, ::testing::Values(1, 3));
 
 TEST(InputDiscoveryTest, TextsLeftOutAreNamedBeforeTheEmptinessStop) {
   TestEnv t;
