@@ -65,7 +65,7 @@ class TextTable {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = tag & mask;
     for (; slots_[at].number != kEmpty; at = (at + 1) & mask) {
-      if (slots_[at].tag == tag && texts_[slots_[at].number] == text) {
+      if (slots_[at].tag == tag && same_text(texts_[slots_[at].number], text)) {
         return {slots_[at].number, false};
       }
     }
@@ -525,6 +525,7 @@ void number_words(IndexBuild& b) {
 void find_general_words(IndexBuild& b, const std::vector<std::uint64_t>& spelling_count) {
   const WordIndex& index = b.index;
   IdNumbers id_numbers;
+  id_numbers.reserve(index.words.size());
   for (std::uint32_t w : by_rank(b.word_rank)) {
     if (b.word_count[w] > 0) id_numbers.emplace_back(index.words[w].id_number, w);
   }

@@ -40,6 +40,27 @@ TEST(StringOperations, TrimAndCaseTouchOnlyBlanksAndAsciiLetters) {
   EXPECT_EQ(blanks(-1), "");
 }
 
+// Every length around the loads' sizes, with texts that differ in one byte
+// at each place, and texts that are one byte apart in length. Each text
+// fills a heap block of its own size, so that the sanitizer build sees a
+// load past its end.
+TEST(StringOperations, SameTextComparesEveryByte) {
+  const auto text = [](const std::vector<char>& bytes) {
+    return std::string_view(bytes.data(), bytes.size());
+  };
+  for (std::size_t n = 0; n <= 20; ++n) {
+    const std::vector<char> a(n, 'a');
+    const std::vector<char> longer(n + 1, 'a');
+    EXPECT_TRUE(same_text(text(a), text(std::vector<char>(n, 'a')))) << n;
+    EXPECT_FALSE(same_text(text(a), text(longer))) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::vector<char> b = a;
+      b[at] = 'b';
+      EXPECT_FALSE(same_text(text(a), text(b))) << n << " at " << at;
+    }
+  }
+}
+
 TEST(NumberForms, IntegerAndFloatingPointText) {
   EXPECT_EQ(integer_item(12), " 12");
   EXPECT_EQ(integer_item(-3), "-3");
