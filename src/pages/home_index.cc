@@ -1,7 +1,6 @@
 // The home index index.htm: every word of the document base with one link
 // per page group, each showing the number of the group's occurrence lines
 // that hold the word's id.
-#include <algorithm>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -64,7 +63,8 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
     if (!pending) return;
     const WordIdText id = index.words[pending_word].id();
     const std::string_view link_end = ")</a>\r\n";
-    page.write_pieces(group_link[pending_count.group], id, "\" id=\"", id, group_stem[pending_count.group]);
+    page.write_pieces(group_link[pending_count.group], id, "\" id=\"", id,
+                      group_stem[pending_count.group]);
     if (with_count) {
       const std::uint32_t count =
           pending_count.count + index.foreign_line_count(pending_count.group, pending_word);
@@ -75,7 +75,8 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
   };
   // The words come in no order of their tables: each word's entries are
   // fetched some way ahead, the spelling's reference and then its bytes
-  // once what leads to them is there.
+  // once what leads to them is there. A word without occurrences has no
+  // spelling (and no row).
   constexpr std::size_t kFetchAhead = 8;
   const auto spelling_ahead = [&](std::size_t steps, std::size_t r) {
     return tally.first_spelling[word_at_rank[r + steps * kFetchAhead]];
@@ -85,8 +86,10 @@ void build_home_index(RunContext& ctx, const WordIndex& index, const HomeTally& 
       const std::uint32_t ahead = word_at_rank[r + 3 * kFetchAhead];
       fetch_soon(&index.words[ahead]);
       fetch_soon(&tally.first_spelling[ahead]);
-      index.spellings.prefetch_reference(spelling_ahead(2, r));
-      index.spellings.prefetch_text(spelling_ahead(1, r));
+      const std::uint32_t reference = spelling_ahead(2, r);
+      if (reference != HomeTally::kNotYet) index.spellings.prefetch_reference(reference);
+      const std::uint32_t text = spelling_ahead(1, r);
+      if (text != HomeTally::kNotYet) index.spellings.prefetch_text(text);
     }
     const std::uint32_t w = word_at_rank[r];
     bool row_started = false;

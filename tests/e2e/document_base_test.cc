@@ -351,6 +351,31 @@ std::string repeated(const std::string& piece, std::size_t count) {
   return text;
 }
 
+// Words whose every spelling holds "&nbsp;" have no occurrence and no row
+// in the home index; they lie among the other words of the index, and the
+// rows around them are all written.
+TEST(DocumentBaseHomeIndex, WordsWithoutOccurrencesLieAmongTheRows) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    const std::string word = (i < 10 ? "w0" : "w") + std::to_string(i);
+    text += word + " ";
+    if (i % 5 == 2) text += word + "&nbsp;x ";
+  }
+  RunDirectory run(true);
+  std::map<std::string, fs::file_time_type> times;
+  RunResult r = run_fixture(run, {{"a.txt", text + "\n"}}, &times);
+  ASSERT_FALSE(r.timed_out) << run_summary(r);
+  ASSERT_EQ(r.exit_status, 0) << run_summary(r);
+  EXPECT_NE(r.out.find("\nIndexing is done.\n"), std::string::npos) << run_summary(r);
+  const std::string home_index = run.read("htm_out/index.htm");
+  for (int i = 0; i < 60; ++i) {
+    const std::string word = (i < 10 ? "w0" : "w") + std::to_string(i);
+    EXPECT_EQ(count_of(home_index, "\r\n" + word + "\r\n&nbsp;&nbsp;<a href=\"i_1.htm#"), 1u)
+        << word;
+  }
+  EXPECT_EQ(count_of(home_index, "&nbsp;x"), 0u);
+}
+
 // Words of 4095, 4096 and 4097 bytes, in ASCII and in two-byte letters,
 // among ordinary words on two pages, and a third page after them: every
 // word of up to 4096 bytes keeps its element on its page and its entries in
