@@ -27,7 +27,8 @@ TEST(TextTable, NumbersEachDistinctTextOnceInOrderOfArrival) {
   }
   // Found again after every doubling, in any order.
   for (std::size_t i = texts.size(); i-- > 0;) {
-    EXPECT_EQ(table.add(texts[i]), std::make_pair(static_cast<std::uint32_t>(i), false)) << texts[i];
+    EXPECT_EQ(table.add(texts[i]), std::make_pair(static_cast<std::uint32_t>(i), false))
+        << texts[i];
   }
   ASSERT_EQ(table.size(), texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(table.texts()[i], texts[i]);
@@ -52,7 +53,8 @@ TEST(TextTable, KnownHashesNumberAsTheTextsDo) {
 
   TextTable one_hash;
   for (std::size_t i = 0; i < 100; ++i) {
-    EXPECT_EQ(one_hash.add_tagged(texts[i], 7), std::make_pair(static_cast<std::uint32_t>(i), true));
+    EXPECT_EQ(one_hash.add_tagged(texts[i], 7),
+              std::make_pair(static_cast<std::uint32_t>(i), true));
   }
   for (std::size_t i = 0; i < 100; ++i) {
     EXPECT_EQ(one_hash.add_tagged(texts[i], 7).first, i) << texts[i];

@@ -236,7 +236,8 @@ void convert_source_pages(RunContext& ctx, std::int64_t file_count) {
   // The pages are written several at once; copies that reach one page
   // write it one after the other, the last one's text staying.
   WorkPool pool(pages_apart ? ctx.jobs : 1);
-  pool.run(pages.size(), [&](std::size_t i) { write_source_page(ctx, pages[i].first, pages[i].second); });
+  pool.run(pages.size(),
+           [&](std::size_t i) { write_source_page(ctx, pages[i].first, pages[i].second); });
 
   ctx.screen.line("----- dir htm_wrk -----");
   ctx.shell.dir_bare(kSourcePages, Redirect::console());
