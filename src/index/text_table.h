@@ -74,13 +74,11 @@ class TextTable {
     if (!slots_.empty()) fetch_soon(&slots_[tag & (slots_.size() - 1)]);
   }
   void fetch_slot_text(std::uint32_t tag) const {
-    if (slots_.empty()) return;
-    const std::uint32_t number = slots_[tag & (slots_.size() - 1)].number;
+    const std::uint32_t number = first_slot_number(tag);
     if (number != kEmpty) texts_.prefetch_text(number);
   }
   void fetch_slot_reference(std::uint32_t tag) const {
-    if (slots_.empty()) return;
-    const std::uint32_t number = slots_[tag & (slots_.size() - 1)].number;
+    const std::uint32_t number = first_slot_number(tag);
     if (number != kEmpty) texts_.prefetch_reference(number);
   }
   // The low half of the hash of the text numbered so.
@@ -100,6 +98,11 @@ class TextTable {
     std::uint32_t tag = 0;  // the low bits of the text's hash
     std::uint32_t number = kEmpty;
   };
+
+  // The number in the first slot a text of this hash would take.
+  std::uint32_t first_slot_number(std::uint32_t tag) const {
+    return slots_.empty() ? kEmpty : slots_[tag & (slots_.size() - 1)].number;
+  }
 
   // Twice the slots; every text is placed again by the hash bits it kept.
   void grow() {
