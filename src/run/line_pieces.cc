@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "run/strings.h"
+
 namespace docbase {
 
 TwoPassReader::TwoPassReader(FileSystem& fs, std::string_view path, std::size_t piece,
@@ -133,10 +135,7 @@ void TagNameMatch::look(std::string_view piece, std::int64_t start) {
 
 void lower_into(std::string_view text, std::string* out) {
   out->resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    (*out)[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  lower_bytes(text.data(), out->data(), text.size());
 }
 
 }  // namespace docbase

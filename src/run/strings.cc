@@ -53,11 +53,33 @@ std::string_view trimmed(std::string_view s) {
 
 std::string trim(std::string_view s) { return std::string(trimmed(s)); }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+void lower_bytes(const char* from, char* to, std::size_t n) {
+  // Eight bytes a step. Of each byte's low seven bits, adding 128 - 'A'
+  // turns the top bit on from 'A' up, adding 127 - 'Z' from past 'Z' up:
+  // the two differ for the capitals, and the byte's own top bit must be
+  // off. That bit, moved to 32, is the case bit.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, from + i, 8);
+    const std::uint64_t low = bytes & ~kTops;
+    const std::uint64_t from_a = low + kOnes * (128 - 'A');
+    const std::uint64_t past_z = low + kOnes * (127 - 'Z');
+    const std::uint64_t capitals = (from_a ^ past_z) & ~bytes & kTops;
+    bytes |= capitals >> 2;
+    std::memcpy(to + i, &bytes, 8);
   }
+  for (; i < n; ++i) {
+    const char c = from[i];
+    to[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s.size(), '\0');
+  lower_bytes(s.data(), out.data(), s.size());
   return out;
 }
 

@@ -28,6 +28,8 @@ std::string trim_left(std::string_view s);
 std::string trim_right(std::string_view s);
 // ASCII letters only; every other byte unchanged.
 std::string lower(std::string_view s);
+// The same, n bytes from from to to.
+void lower_bytes(const char* from, char* to, std::size_t n);
 std::string upper(std::string_view s);
 // The byte value at pos, 0 when pos is outside s.
 int byte_at(std::string_view s, std::int64_t pos);
@@ -56,6 +58,23 @@ inline bool same_text(std::string_view a, std::string_view b) {
   return a == b;
 }
 
+// The first CR or LF from p on, or end when there is none. Eight bytes a
+// step: a byte equal to CR or LF turns its top bit on in the test.
+inline const char* find_line_end(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  while (end - p >= 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    const std::uint64_t cr = bytes ^ (kOnes * '\r');
+    const std::uint64_t lf = bytes ^ (kOnes * '\n');
+    if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kTops) break;
+    p += 8;
+  }
+  while (p < end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
 // Integer as text: digits, a leading minus for negatives.
 std::string to_text(std::int64_t n);
 // A count as text, kept on the stack: for numbers written by the million,
@@ -63,12 +82,24 @@ std::string to_text(std::int64_t n);
 class DecimalText {
  public:
   explicit DecimalText(std::uint64_t n) {
-    char* end = text_ + sizeof text_;
-    char* at = end;
-    do {
-      *--at = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
+    // Two digits a step.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324"
+        "25262728293031323334353637383940414243444546474849"
+        "50515253545556575859606162636465666768697071727374"
+        "75767778798081828384858687888990919293949596979899";
+    char* at = text_ + sizeof text_;
+    while (n >= 100) {
+      at -= 2;
+      std::memcpy(at, kPairs + 2 * (n % 100), 2);
+      n /= 100;
+    }
+    if (n >= 10) {
+      at -= 2;
+      std::memcpy(at, kPairs + 2 * n, 2);
+    } else {
+      *--at = static_cast<char>('0' + n);
+    }
     start_ = static_cast<std::uint8_t>(at - text_);
   }
   operator std::string_view() const { return {text_ + start_, sizeof text_ - start_}; }

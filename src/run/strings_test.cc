@@ -61,6 +61,53 @@ TEST(StringOperations, SameTextComparesEveryByte) {
   }
 }
 
+// Every line end at every place of texts up to 20 bytes, among bytes that
+// differ from CR and LF in one bit or in the top bit only; each text fills
+// a heap block of its own size.
+TEST(StringOperations, FindLineEndStopsAtTheFirstCrOrLf) {
+  const char others[] = {'a', '\x0c', '\x0e', '\x8d', '\x8a', '\x09', '\x0b', '\xff', '\0'};
+  for (std::size_t n = 0; n <= 20; ++n) {
+    std::vector<char> text(n);
+    for (std::size_t i = 0; i < n; ++i) text[i] = others[i % sizeof others];
+    EXPECT_EQ(find_line_end(text.data(), text.data() + n), text.data() + n) << n;
+    for (const char line_end : {'\r', '\n'}) {
+      for (std::size_t at = 0; at < n; ++at) {
+        std::vector<char> with = text;
+        with[at] = line_end;
+        if (at + 2 < n) with[at + 2] = line_end == '\r' ? '\n' : '\r';
+        EXPECT_EQ(find_line_end(with.data(), with.data() + n) - with.data(),
+                  static_cast<std::ptrdiff_t>(at))
+            << n << " at " << at;
+      }
+    }
+  }
+}
+
+// Every byte value, in the eight-byte steps and in the bytes after them.
+TEST(StringOperations, LowerChangesTheCapitalsOnly) {
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    const char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    for (const std::size_t n : {1, 8, 11}) {
+      std::string text(n, 'Q');
+      text[n - 1] = c;
+      text[0] = c;
+      std::string expected(n, 'q');
+      expected[n - 1] = lowered;
+      expected[0] = lowered;
+      EXPECT_EQ(lower(text), expected) << value << " in " << n;
+    }
+  }
+}
+
+TEST(NumberForms, DecimalTextAgreesWithToString) {
+  for (const std::uint64_t n :
+       {0ull, 7ull, 9ull, 10ull, 42ull, 99ull, 100ull, 101ull, 999ull, 1000ull, 10203ull,
+        99999999ull, 100000000ull, 1234567890123ull, 18446744073709551615ull}) {
+    EXPECT_EQ(std::string_view(DecimalText(n)), std::to_string(n));
+  }
+}
+
 TEST(NumberForms, IntegerAndFloatingPointText) {
   EXPECT_EQ(integer_item(12), " 12");
   EXPECT_EQ(integer_item(-3), "-3");

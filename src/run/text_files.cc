@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include "run/strings.h"
+
 namespace docbase {
 
 namespace {
@@ -49,8 +51,7 @@ bool TextReader::take_line(std::string* out, std::size_t max) {
     // Everything up to the next line end, or up to the limit, in one piece.
     const char* begin = buffer_.data() + pos_;
     const char* end = begin + std::min(buffer_.size() - pos_, max - taken);
-    const char* p = begin;
-    while (p < end && *p != '\n' && *p != '\r') ++p;
+    const char* p = find_line_end(begin, end);
     if (out != nullptr) out->append(begin, p);
     const auto count = static_cast<std::size_t>(p - begin);
     pos_ += count;

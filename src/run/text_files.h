@@ -74,18 +74,15 @@ class TextWriter {
   // written.
   template <typename... Pieces>
   void write_pieces(const Pieces&... pieces) {
-    const std::string_view views[] = {std::string_view(pieces)...};
-    std::size_t total = 0;
-    for (const std::string_view piece : views) total += piece.size();
+    // Piece by piece rather than in a loop, so that the copy of a quoted
+    // text is made for its length.
+    const std::size_t total = (std::string_view(pieces).size() + ...);
     if (total > capacity_ - size_ && !make_room(total)) {
-      for (const std::string_view piece : views) write_through(piece);
+      (write_through(std::string_view(pieces)), ...);
       return;
     }
     char* at = data_ + size_;
-    for (const std::string_view piece : views) {
-      copy_bytes(at, piece);
-      at += piece.size();
-    }
+    ((copy_bytes(at, std::string_view(pieces)), at += std::string_view(pieces).size()), ...);
     size_ += total;
     if (size_ >= kWriteChunk) flush();
   }
