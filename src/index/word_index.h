@@ -53,14 +53,12 @@ struct Occurrence {
 class WordIdText {
  public:
   explicit WordIdText(std::uint64_t number) {
-    const DecimalText decimal(number);
+    const DecimalText decimal(number, 8);
     const std::string_view digits = decimal;
     text_[0] = 'i';
     text_[1] = 'd';
-    std::uint8_t at = 2;
-    for (std::size_t pad = digits.size(); pad < 8; ++pad) text_[at++] = '0';
-    for (const char digit : digits) text_[at++] = digit;
-    size_ = at;
+    copy_piece(text_ + 2, digits);
+    size_ = static_cast<std::uint8_t>(2 + digits.size());
   }
   operator std::string_view() const { return {text_, size_}; }
   std::string_view view() const { return {text_, size_}; }

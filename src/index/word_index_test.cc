@@ -93,6 +93,14 @@ TEST(QuotedFieldOrderTest, TextsCompareAsTheyStandBeforeTheirClosingQuote) {
   }
 }
 
+TEST(WordIndexTest, IdTextsHoldEightDigitsOrAsManyAsTheNumberNeeds) {
+  EXPECT_EQ(WordIdText(0).view(), "id00000000");
+  EXPECT_EQ(WordIdText(1).view(), "id00000001");
+  EXPECT_EQ(WordIdText(99999999).view(), "id99999999");
+  EXPECT_EQ(WordIdText(100000000).view(), "id100000000");
+  EXPECT_EQ(WordIdText(18446744073709551615ull).view(), "id18446744073709551615");
+}
+
 TEST(WordIndexTest, IdsCountTheRecordsOfTheWordsBeforeAndNumbersFollowPageLineSpelling) {
   Pages pages;
   pages.page(1, {"alpha beta alpha gamma", "alpha beta"});

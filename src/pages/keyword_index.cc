@@ -9,7 +9,6 @@
 #include "pages/page_pieces.h"
 #include "pages/pages.h"
 #include "pages/search_page.h"
-#include "platform/large_blocks.h"
 #include "run/file_names.h"
 #include "run/strings.h"
 #include "run/work_pool.h"
@@ -18,32 +17,24 @@ namespace docbase {
 
 namespace {
 
-// A block's text: several megabytes, made wave after wave. From large
-// blocks, the next wave's texts reuse the last one's memory.
-using BlockText = std::basic_string<char, std::char_traits<char>, LargeBlockAllocator<char>>;
-
-void append_entry_line(BlockText& s, const WordIndex& index, const KeywordEntry& entry) {
+void append_entry_line(PieceText& s, const WordIndex& index, const KeywordEntry& entry) {
   const std::string& page = index.pages[entry.page];
   const WordIdText id = index.words[entry.word].id();
-  s.append("<a href=\"").append(page).append("#").append(id).append("\" id=\"").append(id);
-  s.append("\">").append(index.spellings[entry.spelling]);
-  s.append("</a>&nbsp;&nbsp;&nbsp; (").append(page).append(", ").append(DecimalText(entry.count));
-  s.append(")");
+  s.append("<a href=\"", page, "#", id, "\" id=\"", id, "\">", index.spellings[entry.spelling],
+           "</a>&nbsp;&nbsp;&nbsp; (", page, ", ", DecimalText(entry.count), ")");
 }
 
 void append_full_entry(RunContext& ctx, const std::string& target_site, const WordIndex& index,
-                       const KeywordEntry& entry, const GroupPages& group, BlockText& s) {
+                       const KeywordEntry& entry, const GroupPages& group, PieceText& s) {
   const WordIdText id = index.words[entry.word].id();
   s.append("<br>\r\n");
   append_entry_line(s, index, entry);
-  s.append("\r\n&nbsp;&nbsp;").append(group.search_link).append(id).append("_");
-  s.append(DecimalText(entry.number)).append("\">").append(group.search_shown).append("</a>\r\n");
-  s.append("&nbsp;&nbsp;<a href=\"").append(names::kHomeIndex).append("#").append(id);
-  s.append("\"> index</a>\r\n");
+  s.append("\r\n&nbsp;&nbsp;", group.search_link, id, "_", DecimalText(entry.number), "\">",
+           group.search_shown, "</a>\r\n&nbsp;&nbsp;<a href=\"", names::kHomeIndex, "#", id,
+           "\"> index</a>\r\n");
   if (!target_site.empty()) {
-    s.append("&nbsp;&nbsp; <a href=\"").append(ctx.search_engine_url);
-    s.append(index.spellings[entry.spelling]).append(" site:").append(target_site);
-    s.append("\"> ").append(target_site).append("</a>\r\n");
+    s.append("&nbsp;&nbsp; <a href=\"", ctx.search_engine_url, index.spellings[entry.spelling],
+             " site:", target_site, "\"> ", target_site, "</a>\r\n");
   }
 }
 
@@ -53,7 +44,9 @@ struct EntryBlock {
   bool holds_last = false;  // its last entry is the group's last, in the short form
   std::int64_t promotion_before = 0;  // the promotion count before its first entry
   std::size_t estimated_bytes = 0;
-  BlockText text;
+  // Several megabytes, made wave after wave. From large blocks, the next
+  // wave's texts reuse the last one's memory.
+  PieceText text;
 };
 
 // A promotion block follows every 101st full entry, counted on from
@@ -102,7 +95,7 @@ class EntryBlocks {
 
 void format_block(RunContext& ctx, const std::string& target_site, const WordIndex& index,
                   const GroupPages& group, const std::string& promotion_block, EntryBlock& block) {
-  BlockText& s = block.text;
+  PieceText& s = block.text;
   s.reserve(block.estimated_bytes);
   std::int64_t count = block.promotion_before;
   const std::size_t full = block.entries.size() - (block.holds_last ? 1 : 0);
@@ -146,7 +139,7 @@ void write_keyword_entries(RunContext& ctx, const RunIdentity& identity, TextWri
     std::vector<std::unique_ptr<EntryBlock>> coming;
     pool.run(pending.size() + 1, [&](std::size_t i) {
       if (i == 0) {
-        for (const auto& block : formatted) page.write_text(block->text);
+        for (const auto& block : formatted) page.write_text(block->text.view());
         formatted.clear();
         coming = reader.read(wave, count);
         return;

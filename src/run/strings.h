@@ -5,6 +5,8 @@
 // "not found".
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -58,6 +60,39 @@ inline bool same_text(std::string_view a, std::string_view b) {
   return a == b;
 }
 
+// Copies piece to to. Most pieces are a few bytes: copied without a call,
+// from 8 bytes on by two loads that may overlap.
+inline void copy_piece(char* to, std::string_view piece) {
+  const char* from = piece.data();
+  const std::size_t n = piece.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// The pieces' bytes in all; a piece is anything a string_view is made of.
+template <typename... Pieces>
+std::size_t pieces_size(const Pieces&... pieces) {
+  return (std::string_view(pieces).size() + ...);
+}
+
+// Copies the pieces one after another from to on, and returns their end.
+// Piece by piece rather than in a loop, so that the copy of a quoted text
+// is made for its length.
+template <typename... Pieces>
+char* put_pieces(char* to, const Pieces&... pieces) {
+  ((copy_piece(to, std::string_view(pieces)), to += std::string_view(pieces).size()), ...);
+  return to;
+}
+
 // The first CR or LF from p on, or end when there is none. Eight bytes a
 // step: a byte equal to CR or LF turns its top bit on in the test.
 inline const char* find_line_end(const char* p, const char* end) {
@@ -81,7 +116,9 @@ std::string to_text(std::int64_t n);
 // where a string each would cost more than the writing.
 class DecimalText {
  public:
-  explicit DecimalText(std::uint64_t n) {
+  // With zeros before it up to least_digits digits (at most 20).
+  explicit DecimalText(std::uint64_t n, std::size_t least_digits = 1) {
+    std::memset(text_ + sizeof text_ - least_digits, '0', least_digits);
     // Two digits a step.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324"
@@ -100,7 +137,8 @@ class DecimalText {
     } else {
       *--at = static_cast<char>('0' + n);
     }
-    start_ = static_cast<std::uint8_t>(at - text_);
+    const auto first = std::min<std::ptrdiff_t>(at - text_, sizeof text_ - least_digits);
+    start_ = static_cast<std::uint8_t>(first);
   }
   operator std::string_view() const { return {text_ + start_, sizeof text_ - start_}; }
 

@@ -106,6 +106,11 @@ TEST(NumberForms, DecimalTextAgreesWithToString) {
         99999999ull, 100000000ull, 1234567890123ull, 18446744073709551615ull}) {
     EXPECT_EQ(std::string_view(DecimalText(n)), std::to_string(n));
   }
+  EXPECT_EQ(std::string_view(DecimalText(0, 8)), "00000000");
+  EXPECT_EQ(std::string_view(DecimalText(4021, 8)), "00004021");
+  EXPECT_EQ(std::string_view(DecimalText(12345678, 8)), "12345678");
+  EXPECT_EQ(std::string_view(DecimalText(123456789, 8)), "123456789");
+  EXPECT_EQ(std::string_view(DecimalText(7, 20)), "00000000000000000007");
 }
 
 TEST(NumberForms, IntegerAndFloatingPointText) {

@@ -89,6 +89,23 @@ void TextReader::skip_bytes(std::uint64_t n) {
 // The buffer grows with what waits to be written: a small file's stays
 // small, and a large file's ends in one large block, reused from writer to
 // writer.
+void PieceText::move_to(std::size_t capacity) {
+  char* data = LargeBlockAllocator<char>().allocate(capacity);
+  if (size_ > 0) std::memcpy(data, data_, size_);
+  const std::size_t size = size_;
+  release();
+  data_ = data;
+  size_ = size;
+  capacity_ = capacity;
+}
+
+void PieceText::release() noexcept {
+  if (data_ != nullptr) LargeBlockAllocator<char>().deallocate(data_, capacity_);
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+}
+
 TextWriter::TextWriter(FileSystem& fs, std::string_view path)
     : file_(fs.open_write(path, false)) {}
 
@@ -133,7 +150,7 @@ bool TextWriter::make_room(std::size_t bytes) {
 
 void TextWriter::write_through(std::string_view piece) {
   if (size_ + piece.size() <= capacity_ || make_room(piece.size())) {
-    copy_bytes(data_ + size_, piece);
+    copy_piece(data_ + size_, piece);
     size_ += piece.size();
     if (size_ >= kWriteChunk) flush();
     return;

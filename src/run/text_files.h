@@ -2,6 +2,7 @@
 // when written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "platform/env.h"
 #include "platform/large_blocks.h"
+#include "run/strings.h"
 
 namespace docbase {
 
@@ -54,6 +56,38 @@ class TextReader {
 // Writes lines into a file it creates (or empties). Failures throw
 // WriteFailure; the writer must be closed with close(), which reports a
 // failure of the last writes.
+// Bytes put together in memory piece by piece, the way a TextWriter fills
+// its buffer: for a text made apart from the file that takes it.
+class PieceText {
+ public:
+  PieceText() = default;
+  ~PieceText() { release(); }
+  PieceText(const PieceText&) = delete;
+  PieceText& operator=(const PieceText&) = delete;
+
+  // Room for bytes in all, so that appends up to them never move the text.
+  void reserve(std::size_t bytes) {
+    if (bytes > capacity_) move_to(bytes);
+  }
+  // The pieces one after another, without a line end.
+  template <typename... Pieces>
+  void append(const Pieces&... pieces) {
+    const std::size_t total = pieces_size(pieces...);
+    if (total > capacity_ - size_) move_to(std::max(size_ + total, 2 * capacity_));
+    put_pieces(data_ + size_, pieces...);
+    size_ += total;
+  }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  void move_to(std::size_t capacity);
+  void release() noexcept;
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 class TextWriter {
  public:
   TextWriter(FileSystem& fs, std::string_view path);
@@ -74,15 +108,12 @@ class TextWriter {
   // written.
   template <typename... Pieces>
   void write_pieces(const Pieces&... pieces) {
-    // Piece by piece rather than in a loop, so that the copy of a quoted
-    // text is made for its length.
-    const std::size_t total = (std::string_view(pieces).size() + ...);
+    const std::size_t total = pieces_size(pieces...);
     if (total > capacity_ - size_ && !make_room(total)) {
       (write_through(std::string_view(pieces)), ...);
       return;
     }
-    char* at = data_ + size_;
-    ((copy_bytes(at, std::string_view(pieces)), at += std::string_view(pieces).size()), ...);
+    put_pieces(data_ + size_, pieces...);
     size_ += total;
     if (size_ >= kWriteChunk) flush();
   }
@@ -95,22 +126,6 @@ class TextWriter {
   // The buffer is written out once it holds this much.
   static constexpr std::size_t kWriteChunk = 1 << 20;
 
-  // Most pieces are a few bytes: copied without a call.
-  static void copy_bytes(char* to, std::string_view piece) {
-    const char* from = piece.data();
-    const std::size_t n = piece.size();
-    if (n > 16) {
-      std::memcpy(to, from, n);
-    } else if (n >= 8) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + n - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + n - 8, &tail, 8);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-    }
-  }
   // Grows the buffer for bytes more; false when they are better written
   // past it.
   bool make_room(std::size_t bytes);
