@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "run/strings.h"
+
 namespace docbase {
 
 namespace {
@@ -201,6 +203,16 @@ bool WordScanner::scan(std::string_view piece,
       range_end = p == range.end;
     }
     const bool free_blank = !in_range && piece[static_cast<std::size_t>(p - first)] == ' ';
+    if (!in_range && !free_blank && p < n) {
+      // Nothing happens inside a word: on to the next blank, tag or the
+      // line's last byte, whichever comes first.
+      std::int64_t stop = std::min(last, n - 1);
+      if (next_range < met_.size()) stop = std::min(stop, met_[next_range].start - 1);
+      const char* from = piece.data() + (p - first);
+      const char* blank = find_either(from, from + (stop - p + 1), ' ', ' ');
+      p += blank - from - 1;
+      continue;
+    }
 
     if (range_start) tag_start = p;
     if (range_end) tag_end = p;

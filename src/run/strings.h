@@ -61,7 +61,7 @@ inline bool same_text(std::string_view a, std::string_view b) {
 }
 
 // Copies piece to to. Most pieces are a few bytes: copied without a call,
-// from 8 bytes on by two loads that may overlap.
+// by two loads that may overlap, or byte by byte below four.
 inline void copy_piece(char* to, std::string_view piece) {
   const char* from = piece.data();
   const std::size_t n = piece.size();
@@ -73,8 +73,19 @@ inline void copy_piece(char* to, std::string_view piece) {
     std::memcpy(&tail, from + n - 8, 8);
     std::memcpy(to, &head, 8);
     std::memcpy(to + n - 8, &tail, 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    // One to three bytes: the first, the middle and the last, some of
+    // them the same.
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
   }
 }
 
@@ -93,21 +104,29 @@ char* put_pieces(char* to, const Pieces&... pieces) {
   return to;
 }
 
-// The first CR or LF from p on, or end when there is none. Eight bytes a
-// step: a byte equal to CR or LF turns its top bit on in the test.
-inline const char* find_line_end(const char* p, const char* end) {
+// The first byte equal to a or to b from p on, or end when there is none.
+// Eight bytes a step: a byte equal to a or b turns its top bit on in the
+// test.
+inline const char* find_either(const char* p, const char* end, char a, char b) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kTops = 0x8080808080808080u;
+  const std::uint64_t as = kOnes * static_cast<unsigned char>(a);
+  const std::uint64_t bs = kOnes * static_cast<unsigned char>(b);
   while (end - p >= 8) {
     std::uint64_t bytes;
     std::memcpy(&bytes, p, 8);
-    const std::uint64_t cr = bytes ^ (kOnes * '\r');
-    const std::uint64_t lf = bytes ^ (kOnes * '\n');
-    if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kTops) break;
+    const std::uint64_t x = bytes ^ as;
+    const std::uint64_t y = bytes ^ bs;
+    if ((((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kTops) break;
     p += 8;
   }
-  while (p < end && *p != '\n' && *p != '\r') ++p;
+  while (p < end && *p != a && *p != b) ++p;
   return p;
+}
+
+// The first CR or LF from p on, or end when there is none.
+inline const char* find_line_end(const char* p, const char* end) {
+  return find_either(p, end, '\r', '\n');
 }
 
 // Integer as text: digits, a leading minus for negatives.

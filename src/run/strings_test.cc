@@ -83,6 +83,19 @@ TEST(StringOperations, FindLineEndStopsAtTheFirstCrOrLf) {
   }
 }
 
+// Every length up to 40, each byte different, from a heap block of the
+// piece's own size into one with a guard byte on either side.
+TEST(StringOperations, CopyPieceCopiesEveryByteAndNoMore) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::vector<char> piece(n);
+    for (std::size_t i = 0; i < n; ++i) piece[i] = static_cast<char>('a' + i);
+    std::vector<char> to(n + 2, '#');
+    copy_piece(to.data() + 1, std::string_view(piece.data(), n));
+    EXPECT_EQ(std::string(to.begin(), to.end()), "#" + std::string(piece.begin(), piece.end()) + "#")
+        << n;
+  }
+}
+
 // Every byte value, in the eight-byte steps and in the bytes after them.
 TEST(StringOperations, LowerChangesTheCapitalsOnly) {
   for (int value = 0; value < 256; ++value) {
