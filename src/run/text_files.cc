@@ -16,7 +16,7 @@ TextReader::TextReader(FileSystem& fs, std::string_view path) : fs_(fs), path_(p
 
 void TextReader::rewind() {
   file_ = fs_.open_read(path_);
-  buffer_.clear();
+  size_ = 0;
   pos_ = 0;
   dropped_ = 0;
   eof_ = file_ == nullptr;
@@ -24,19 +24,17 @@ void TextReader::rewind() {
 
 bool TextReader::fill() {
   if (eof_) return false;
-  buffer_.erase(0, pos_);
   dropped_ += pos_;
   pos_ = 0;
-  const std::size_t old_size = buffer_.size();
-  buffer_.resize(old_size + kReadChunk);
-  const std::size_t got = file_->read(buffer_.data() + old_size, kReadChunk);
-  buffer_.resize(old_size + got);
-  if (got == 0) eof_ = true;
-  return got > 0;
+  size_ = 0;
+  if (buffer_ == nullptr) buffer_.reset(new char[kReadChunk]);
+  size_ = file_->read(buffer_.get(), kReadChunk);
+  if (size_ == 0) eof_ = true;
+  return size_ > 0;
 }
 
 int TextReader::peek() {
-  if (pos_ >= buffer_.size() && !fill()) return -1;
+  if (pos_ >= size_ && !fill()) return -1;
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
@@ -47,10 +45,10 @@ bool TextReader::at_end() { return peek() < 0; }
 bool TextReader::take_line(std::string* out, std::size_t max) {
   std::size_t taken = 0;
   while (true) {
-    if (pos_ >= buffer_.size() && !fill()) return true;  // the file's end ends the line
+    if (pos_ >= size_ && !fill()) return true;  // the file's end ends the line
     // Everything up to the next line end, or up to the limit, in one piece.
-    const char* begin = buffer_.data() + pos_;
-    const char* end = begin + std::min(buffer_.size() - pos_, max - taken);
+    const char* begin = buffer_.get() + pos_;
+    const char* end = begin + std::min(size_ - pos_, max - taken);
     const char* p = find_line_end(begin, end);
     if (out != nullptr) out->append(begin, p);
     const auto count = static_cast<std::size_t>(p - begin);
@@ -79,16 +77,13 @@ bool TextReader::read_line_piece(std::string& piece, std::size_t max) {
 }
 
 void TextReader::skip_bytes(std::uint64_t n) {
-  while (n > 0 && (pos_ < buffer_.size() || fill())) {
-    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, buffer_.size() - pos_));
+  while (n > 0 && (pos_ < size_ || fill())) {
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - pos_));
     pos_ += step;
     n -= step;
   }
 }
 
-// The buffer grows with what waits to be written: a small file's stays
-// small, and a large file's ends in one large block, reused from writer to
-// writer.
 void PieceText::move_to(std::size_t capacity) {
   char* data = LargeBlockAllocator<char>().allocate(capacity);
   if (size_ > 0) std::memcpy(data, data_, size_);
@@ -126,6 +121,9 @@ void TextWriter::release_buffer() noexcept {
   capacity_ = 0;
 }
 
+// The buffer grows with what waits to be written: a small file's stays
+// small, and a large file's ends in one large block, reused from writer to
+// writer.
 bool TextWriter::make_room(std::size_t bytes) {
   // A small file keeps a small buffer from the heap; a larger one takes a
   // whole block at once rather than growing through sizes whose fresh

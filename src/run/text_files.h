@@ -41,13 +41,16 @@ class TextReader {
 
  private:
   int peek();  // next byte or -1 at the end
+  // The next bytes of the file, once the buffer's are used up; false at
+  // the end.
   bool fill();
   bool take_line(std::string* out, std::size_t max);
 
   FileSystem& fs_;
   std::string path_;
   std::unique_ptr<InputFile> file_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // made at the first reading
+  std::size_t size_ = 0;            // bytes in the buffer
   std::size_t pos_ = 0;
   std::uint64_t dropped_ = 0;  // bytes consumed and gone from the buffer
   bool eof_ = false;
