@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_blocks.h"
 #include "run/records_ahead.h"
 #include "run/strings.h"
 #include "run/text_list.h"
@@ -106,7 +107,7 @@ class TextTable {
 
   // Twice the slots; every text is placed again by the hash bits it kept.
   void grow() {
-    std::vector<Slot> slots(slots_.size() * 2);
+    Slots slots(slots_.size() * 2);
     const std::size_t mask = slots.size() - 1;
     for (std::uint32_t n = 0; n < texts_.size(); ++n) {
       std::size_t at = tags_[n] & mask;
@@ -116,9 +117,13 @@ class TextTable {
     slots_.swap(slots);
   }
 
+  // The run's table grows to megabytes: its slots and tags take large
+  // blocks once they are large.
+  using Slots = std::vector<Slot, LargeBlockAllocator<Slot>>;
   TextList texts_;
-  std::vector<std::uint32_t> tags_;  // per text: its hash's low 32 bits
-  std::vector<Slot> slots_;
+  // Per text: its hash's low 32 bits.
+  std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> tags_;
+  Slots slots_;
 };
 
 }  // namespace docbase

@@ -91,8 +91,8 @@ TEST(StringOperations, CopyPieceCopiesEveryByteAndNoMore) {
     for (std::size_t i = 0; i < n; ++i) piece[i] = static_cast<char>('a' + i);
     std::vector<char> to(n + 2, '#');
     copy_piece(to.data() + 1, std::string_view(piece.data(), n));
-    EXPECT_EQ(std::string(to.begin(), to.end()), "#" + std::string(piece.begin(), piece.end()) + "#")
-        << n;
+    const std::string expected = "#" + std::string(piece.begin(), piece.end()) + "#";
+    EXPECT_EQ(std::string(to.begin(), to.end()), expected) << n;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_blocks.h"
+
 namespace docbase {
 
 class TextList {
@@ -37,7 +39,7 @@ class TextList {
   std::size_t next_block_bytes_ = 4096;  // doubles up to kLargestBlock
   std::size_t room_ = 0;                 // bytes left in the last block
   std::size_t used_ = 0;                 // bytes taken of the last block
-  std::vector<Ref> refs_;
+  std::vector<Ref, LargeBlockAllocator<Ref>> refs_;  // large blocks once large
 };
 
 }  // namespace docbase
