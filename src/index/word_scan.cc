@@ -219,24 +219,33 @@ bool WordScanner::scan(std::string_view piece,
     if (free_blank) cur_blank = p;
 
     if (free_blank) {
-      if (tag_start == 0 && tag_end == 0) cut(prev_blank + 1, p - prev_blank - 1, p);  // A
-      if (tag_start < tag_end && prev_blank < tag_start) cut(tag_end + 1, p - tag_end - 1, p);  // B
-      if (tag_start < tag_end && tag_end < prev_blank) cut(prev_blank + 1, p - prev_blank - 1, p);  // C
+      // A blank ends the word since the blank before it, on a line with
+      // no tag yet or when a tag came before that blank; and the word since
+      // the last tag when a blank came before that tag.
+      if (tag_start == 0 && tag_end == 0) cut(prev_blank + 1, p - prev_blank - 1, p);
+      if (tag_start < tag_end && prev_blank < tag_start) cut(tag_end + 1, p - tag_end - 1, p);
+      if (tag_start < tag_end && tag_end < prev_blank) cut(prev_blank + 1, p - prev_blank - 1, p);
     }
     if (range_start) {
-      if (tag_end < p && prev_blank < tag_end && cur_blank < tag_end) {  // D
+      // A tag ends the text between the tag before it and itself when no
+      // blank lies between them (the rest of the line is given up when an
+      // "href=" came before that text), and the word since a blank that
+      // followed the tag before.
+      if (tag_end < p && prev_blank < tag_end && cur_blank < tag_end) {
         if (href_ >= 1 && href_ < tag_end) {
           given_up_ = true;
           return false;
         }
         cut(tag_end + 1, p - tag_end - 1, p);
       }
-      if (tag_end < cur_blank && cur_blank < p) cut(cur_blank + 1, p - cur_blank - 1, p);  // E
+      if (tag_end < cur_blank && cur_blank < p) cut(cur_blank + 1, p - cur_blank - 1, p);
     }
     if (p == n) {
-      if (cur_blank < tag_start && tag_start < tag_end) cut(tag_end + 1, n - tag_end, p);  // F
-      if (tag_end < cur_blank && cur_blank < n) cut(cur_blank + 1, n - cur_blank, p);  // G
-      if (tag_start == 0 && tag_end == 0 && cur_blank == 0 && prev_blank == 0) cut(1, n, p);  // H
+      // The line's end ends the text after its last tag or its last blank,
+      // whichever came later, and a line without either is one word.
+      if (cur_blank < tag_start && tag_start < tag_end) cut(tag_end + 1, n - tag_end, p);
+      if (tag_end < cur_blank && cur_blank < n) cut(cur_blank + 1, n - cur_blank, p);
+      if (tag_start == 0 && tag_end == 0 && cur_blank == 0 && prev_blank == 0) cut(1, n, p);
     }
 
     if (free_blank) prev_blank = cur_blank;
