@@ -73,6 +73,9 @@ struct Annotator {
 
   bool page_open = false;
   std::string current_page;
+  // The number of the record that opened the page: records of the same
+  // number need no comparison of names.
+  std::uint32_t current_page_number = 0;
   std::string stem;
   std::unique_ptr<TwoPassReader> input;
   std::unique_ptr<TextWriter> output;
@@ -83,7 +86,7 @@ struct Annotator {
   bool body_seen = false;
   std::optional<PageNeighbours> neighbours;  // looked up by the first block
 
-  void open_page(const std::string& name);
+  void open_page(const std::string& name, std::uint32_t number);
   void advance_to_line(std::int64_t line_number);
   void wrap_word(const Occurrence& occurrence);
   void write_rest_of_line();
@@ -108,8 +111,9 @@ void put_in_place(RunContext& ctx, const std::string& current_page) {
   }
 }
 
-void Annotator::open_page(const std::string& name) {
+void Annotator::open_page(const std::string& name, std::uint32_t number) {
   current_page = name;
+  current_page_number = number;
   stem = names::page_stem(name);
   input = std::make_unique<TwoPassReader>(ctx.fs, name, ctx.line_piece, ctx.kept_line);
   line_counter = 0;
@@ -182,7 +186,7 @@ void Annotator::wrap_word(const Occurrence& occurrence) {
                        "</span>\r\n");
   last_column = column;
   last_length = static_cast<std::int64_t>(word.size());
-  write_link_group(ctx, *output, index, occurrence, group);
+  write_link_group(ctx, *output, index, occurrence, id, group);
 }
 
 void Annotator::write_rest_of_line() {
@@ -209,11 +213,11 @@ void Annotator::finish_page(NavigationVariant variant) {
 void annotate_record(Annotator& annotator, const Occurrence& o) {
   const std::string& page = annotator.index.pages[o.page];
   if (!annotator.page_open) {
-    annotator.open_page(page);
-  } else if (page != annotator.current_page) {
+    annotator.open_page(page, o.page);
+  } else if (o.page != annotator.current_page_number && page != annotator.current_page) {
     annotator.write_rest_of_line();
     annotator.finish_page(NavigationVariant::closing);
-    annotator.open_page(page);
+    annotator.open_page(page, o.page);
   } else if (o.line != annotator.line_counter) {
     annotator.write_rest_of_line();
   }

@@ -41,9 +41,9 @@ bool link_group_wanted(const RunContext& ctx, std::string_view word) {
 }
 
 void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                      const Occurrence& occurrence, const GroupPages& group) {
+                      const Occurrence& occurrence, const WordIdText& id,
+                      const GroupPages& group) {
   if (!link_group_wanted(ctx, index.spellings[occurrence.spelling])) return;
-  const WordIdText id = index.words[occurrence.word].id();
   const DecimalText number(occurrence.number);
   page.write_pieces("<span hidden id=\"", id, "\">\r\n(", number, ")(<a href=\"#", id, "_");
   if (occurrence.number < occurrence.last_on_page) {

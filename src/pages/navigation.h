@@ -44,8 +44,10 @@ void write_navigation_block(TextWriter& page, const PageNeighbours& neighbours,
 bool link_group_wanted(const RunContext& ctx, std::string_view word);
 
 // The hidden span after a word element, and the occurrence's anchor;
-// nothing with find_word off or for the word "Pages_list".
+// nothing with find_word off or for the word "Pages_list". id is the
+// occurrence's word id, as the word element wrote it.
 void write_link_group(RunContext& ctx, TextWriter& page, const WordIndex& index,
-                      const Occurrence& occurrence, const GroupPages& group);
+                      const Occurrence& occurrence, const WordIdText& id,
+                      const GroupPages& group);
 
 }  // namespace docbase
