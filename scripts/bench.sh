@@ -59,9 +59,12 @@ pagefind="$(find "$npm_cache/node_modules/@pagefind" -path '*/bin/*' -type f -pe
 bytes_below() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 # One field of a bench_measure report.
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
-# Runs bench_measure and stops the benchmark when the command failed.
+# Runs bench_measure and stops the benchmark when the command failed. The
+# disk first takes what earlier commands wrote, so that no command waits on
+# another's writing.
 measured() {
   local report
+  sync
   report="$("$measure" "$@")"
   if [[ "$(field exit "$report")" != 0 ]]; then
     echo "bench: command failed ($report): ${*}" >&2
