@@ -60,6 +60,17 @@ inline bool same_text(std::string_view a, std::string_view b) {
   return a == b;
 }
 
+// Copies n bytes, read as the first and the last Word of them: n lies
+// between one Word's size and two.
+template <typename Word>
+void copy_ends(char* to, const char* from, std::size_t n) {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof(Word));
+  std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &head, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &tail, sizeof(Word));
+}
+
 // Copies piece to to. Most pieces are a few bytes: copied without a call,
 // by two loads that may overlap, or byte by byte below four.
 inline void copy_piece(char* to, std::string_view piece) {
@@ -68,17 +79,9 @@ inline void copy_piece(char* to, std::string_view piece) {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    copy_ends<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    copy_ends<std::uint32_t>(to, from, n);
   } else if (n > 0) {
     // One to three bytes: the first, the middle and the last, some of
     // them the same.

@@ -10,6 +10,15 @@ namespace docbase {
 
 namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
+
+// A buffer of new_capacity bytes that holds the first size bytes of data,
+// a buffer of capacity bytes (or none), which goes back.
+char* moved_buffer(char* data, std::size_t size, std::size_t capacity, std::size_t new_capacity) {
+  char* moved = LargeBlockAllocator<char>().allocate(new_capacity);
+  if (size > 0) std::memcpy(moved, data, size);
+  if (data != nullptr) LargeBlockAllocator<char>().deallocate(data, capacity);
+  return moved;
+}
 }  // namespace
 
 TextReader::TextReader(FileSystem& fs, std::string_view path) : fs_(fs), path_(path) { rewind(); }
@@ -85,12 +94,7 @@ void TextReader::skip_bytes(std::uint64_t n) {
 }
 
 void PieceText::move_to(std::size_t capacity) {
-  char* data = LargeBlockAllocator<char>().allocate(capacity);
-  if (size_ > 0) std::memcpy(data, data_, size_);
-  const std::size_t size = size_;
-  release();
-  data_ = data;
-  size_ = size;
+  data_ = moved_buffer(data_, size_, capacity_, capacity);
   capacity_ = capacity;
 }
 
@@ -136,12 +140,7 @@ bool TextWriter::make_room(std::size_t bytes) {
   std::size_t capacity = capacity_ == 0 ? kFirst : capacity_;
   while (capacity < size_ + bytes) capacity *= 2;
   if (capacity > kSmallest) capacity = kLargest;
-  char* data = LargeBlockAllocator<char>().allocate(capacity);
-  if (size_ > 0) std::memcpy(data, data_, size_);
-  const std::size_t size = size_;
-  release_buffer();
-  data_ = data;
-  size_ = size;
+  data_ = moved_buffer(data_, size_, capacity_, capacity);
   capacity_ = capacity;
   return true;
 }
