@@ -16,6 +16,7 @@
 #include "pages/pages.h"
 #include "pages/search_page.h"
 #include "run/strings.h"
+#include "run/work_pool.h"
 
 namespace docbase {
 
@@ -198,7 +199,10 @@ void write_group_side_by_side(RunContext& ctx, const RunIdentity& identity, Word
 void write_group(RunContext& ctx, const RunIdentity& identity, WordIndex& index, std::int64_t g,
                  const SortedPageList& page_list, HomeTally& tally, PromotionCount& promotion,
                  RandomGenerator& random) {
+  // The entries held in memory are sorted in parts side by side.
+  WorkPool sorting(ctx.jobs);
   KeywordSorter keywords(*index.spill_files, ctx.budget.keyword_entries());
+  keywords.share_work(&sorting);
   if (ctx.jobs == 1) {
     write_group_in_turn(ctx, identity, index, g, page_list, tally, promotion, random, keywords);
   } else {
