@@ -126,6 +126,10 @@ for size in "${sizes[@]}"; do
   htm_bytes="$(bytes_below "$run/htm_out")"
   pagefind_run="$(measured --log "$work/pagefind_$tag.log" -- "$pagefind" --site "$site")"
   pagefind_bytes="$(bytes_below "$site/pagefind")"
+  # The copy reads htm_out from the page cache, so that it measures the
+  # writing of its bytes once: the program writes its large pages past the
+  # cache, and they would otherwise be read back from the disk.
+  find "$run/htm_out" -type f -exec cat {} + >/dev/null
   rm -rf "$copy"
   mkdir -p "$copy"
   copy_run="$(measured -- cp -r "$run/htm_out" "$copy/")"

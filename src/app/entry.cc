@@ -15,6 +15,7 @@ std::optional<std::string> apply_environment(BuildSettings& settings, std::size_
     if (!bytes) return memory_budget_refusal(kMemoryBudgetVariable, budget, budget_floor);
     settings.memory_budget = *bytes;
   }
+  settings.unwritten_data_limit = unwritten_data_limit();
   const std::string jobs = environment_value(kJobsVariable);
   settings.jobs = default_jobs();
   if (!jobs.empty()) {

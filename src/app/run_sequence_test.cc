@@ -104,31 +104,60 @@ std::map<std::string, std::string> folder_files(const testing::TempDir& dir,
   return files;
 }
 
+// A text long enough that its annotated page, and the group's key-word
+// index and search pages, are written in many chunks.
+void add_long_input(const testing::TempDir& dir) {
+  std::string text;
+  for (int line = 1; line <= 2500; ++line) {
+    text += "long" + std::to_string(line % 97) + " text river stone " + std::to_string(line) +
+            " lantern word" + std::to_string(line % 13) + "\r\n";
+  }
+  dir.write("txt_in/long.txt", text);
+}
+
+struct RunShape {
+  std::size_t jobs;
+  bool past_cache;  // the pages are written past the system's cache
+};
+
 // One whole unattended run on the given file system.
-int run_once(TestEnv& t, FileSystem& fs, std::size_t jobs = 1) {
+int run_once(TestEnv& t, FileSystem& fs, RunShape shape = {1, false}) {
   t.console.out.clear();
   t.console.err.clear();
   t.console.lines = {"www.dest.example"};
   t.console.keys = {"x"};
   Env env{fs, t.console, t.clock};
   BuildSettings settings = testing::test_build_settings();
-  settings.jobs = jobs;
+  settings.jobs = shape.jobs;
+  // Any document base is larger than one byte.
+  settings.unwritten_data_limit = shape.past_cache ? 1 : 0;
   return run_program(env, settings, "./www.example.com.exe");
 }
 
 // With one thread and with several, where the pages of a group are written
-// side by side.
-class FullDiskTest : public ::testing::TestWithParam<std::size_t> {};
+// side by side; and with large pages written past the system's cache,
+// chunk by chunk on threads of their own.
+class FullDiskTest : public ::testing::TestWithParam<RunShape> {};
 
-INSTANTIATE_TEST_SUITE_P(Threads, FullDiskTest, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Threads, FullDiskTest,
+                         ::testing::Values(RunShape{1, false}, RunShape{3, false},
+                                           RunShape{1, true}, RunShape{3, true}),
+                         [](const ::testing::TestParamInfo<RunShape>& info) {
+                           return std::to_string(info.param.jobs) + "_threads" +
+                                  (info.param.past_cache ? "_past_the_cache" : "");
+                         });
 
 TEST_P(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
-  const std::size_t jobs = GetParam();
+  const RunShape shape = GetParam();
+  const auto add_inputs = [&shape](const testing::TempDir& dir) {
+    docbase::add_inputs(dir);
+    if (shape.past_cache) add_long_input(dir);
+  };
   TestEnv reference;
   add_inputs(reference.dir);
   const auto inputs = folder_files(reference.dir, "txt_in");
   LimitedDisk unlimited(*reference.fs, UINT64_MAX);
-  ASSERT_EQ(run_once(reference, unlimited), 0) << reference.console.out;
+  ASSERT_EQ(run_once(reference, unlimited, shape), 0) << reference.console.out;
   const auto base = folder_files(reference.dir, "htm_out");
   ASSERT_GE(base.size(), 8u);
   const std::uint64_t total = unlimited.written();
@@ -141,7 +170,7 @@ TEST_P(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
     TestEnv t;
     add_inputs(t.dir);
     LimitedDisk full(*t.fs, room);
-    EXPECT_EQ(run_once(t, full, jobs), 1);
+    EXPECT_EQ(run_once(t, full, shape), 1);
     // The stop is one line on standard error, the last, naming the file.
     const std::string& err = t.console.err;
     const std::string last_error = err.substr(err.rfind('\n', err.size() - 2) + 1);
@@ -152,11 +181,30 @@ TEST_P(FullDiskTest, EveryRunThatRunsOutOfRoomStopsAndTheNextRunRecovers) {
     EXPECT_EQ(t.console.out.find("Indexing is done."), std::string::npos);
     EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);
 
-    EXPECT_EQ(run_once(t, *t.fs, jobs), 0) << t.console.out;
+    EXPECT_EQ(run_once(t, *t.fs, shape), 0) << t.console.out;
     EXPECT_TRUE(folder_files(t.dir, "htm_out") == base) << "the base differs after the rerun";
     EXPECT_EQ(t.dir.names(), reference.dir.names());
     EXPECT_EQ(folder_files(t.dir, "txt_in"), inputs);
   }
+}
+
+// Large pages written past the system's cache, chunk by chunk on threads
+// of their own, make the same document base as pages written through it.
+TEST(PagesPastTheCache, MakeTheSameDocumentBase) {
+  std::map<std::string, std::string> bases[2];
+  for (const bool past_cache : {false, true}) {
+    TestEnv t;
+    add_inputs(t.dir);
+    add_long_input(t.dir);
+    ASSERT_EQ(run_once(t, *t.fs, RunShape{3, past_cache}), 0) << t.console.out;
+    bases[past_cache] = folder_files(t.dir, "htm_out");
+  }
+  EXPECT_TRUE(bases[0] == bases[1]) << "the bases differ";
+  const std::size_t chunk = 1 << 20;
+  EXPECT_GT(std::count_if(bases[1].begin(), bases[1].end(),
+                          [chunk](const auto& file) { return file.second.size() > 2 * chunk; }),
+            1)
+      << "the pages are too small to be written in chunks";
 }
 
 // Without the dialogue the same phases make the same document base for the

@@ -121,7 +121,8 @@ void Annotator::open_page(const std::string& name, std::uint32_t number) {
   last_column = 0;
   body_seen = false;
   neighbours.reset();
-  output = std::make_unique<TextWriter>(ctx.fs, names::annotated_copy(stem));
+  output = std::make_unique<TextWriter>(ctx.fs, names::annotated_copy(stem),
+                                        page_caching(ctx, index.occurrence_count));
   page_open = true;
 }
 

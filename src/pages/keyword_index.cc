@@ -155,7 +155,7 @@ void write_keyword_entries(RunContext& ctx, const RunIdentity& identity, TextWri
 void write_keyword_page(RunContext& ctx, const RunIdentity& identity, const WordIndex& index,
                         std::int64_t g, RecordStream<KeywordEntry>& entries,
                         PromotionCount& promotion) {
-  TextWriter page(ctx.fs, names::keyword_index_page(g));
+  TextWriter page(ctx.fs, names::keyword_index_page(g), page_caching(ctx, index.occurrence_count));
   write_page_head(ctx, page, "<title>index of key words</title>");
   write_promotion_lines(ctx, page);
   write_intro_lines(page);

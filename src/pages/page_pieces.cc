@@ -26,6 +26,16 @@ std::string content_link_line() {
   return "<a href=\"" + names::kContentList + "\"> Content </a><br>";
 }
 
+TextWriter::Caching page_caching(const RunContext& ctx, std::uint64_t occurrence_count) {
+  // Each occurrence brings its link group, its search line and its key-word
+  // entry: some hundreds of bytes, never fewer than this in the
+  // collections measured.
+  constexpr std::uint64_t kPageBytesPerOccurrence = 512;
+  const std::uint64_t limit = ctx.unwritten_data_limit;
+  const bool large = limit > 0 && occurrence_count > limit / kPageBytesPerOccurrence;
+  return large ? TextWriter::Caching::past_cache : TextWriter::Caching::ordinary;
+}
+
 void write_page_head(RunContext& ctx, TextWriter& page, std::string_view title_line) {
   page.write_line("<html>");
   page.write_line("<br>");

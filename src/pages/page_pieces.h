@@ -13,6 +13,13 @@ namespace docbase {
 
 // The eleven head lines up to "<body>", around the given title line.
 void write_page_head(RunContext& ctx, TextWriter& page, std::string_view title_line);
+
+// How the large pages of a document base (the annotated pages, the key-word
+// index and search pages) are written: past the system's cache when
+// together they come to more than the system keeps unwritten in memory.
+// Beyond that the system writes them to disk during the run anyway, and
+// copying them into its cache first costs more than the disk's writing.
+TextWriter::Caching page_caching(const RunContext& ctx, std::uint64_t occurrence_count);
 // The sixteen lines of the advertising page from its first "<br>" to the
 // maker's link line.
 void write_promotion_lines(RunContext& ctx, TextWriter& page);

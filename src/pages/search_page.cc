@@ -230,7 +230,7 @@ void write_search_page(RunContext& ctx, const RunIdentity& identity, const WordI
                        std::int64_t group, RecordStream<Occurrence>& occurrences,
                        RandomGenerator& random) {
   const GroupPages pages(group);
-  TextWriter page(ctx.fs, pages.search);
+  TextWriter page(ctx.fs, pages.search, page_caching(ctx, index.occurrence_count));
   write_page_head(ctx, page, "<title>search.htm, content (only words) from input *.htm files</title>");
   write_highlight_script(ctx, page);
   // A search line is a run of occurrences with the same line number, whatever

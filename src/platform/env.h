@@ -86,9 +86,20 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual void write(std::string_view bytes) = 0;
+  // Bytes of a large file that this run will not read again: a file system
+  // may send them straight to the disk, past its cache, where copying them
+  // into the cache would cost more than the disk's own writing. That needs
+  // whole blocks of kPastCacheBlock bytes, starting at such a boundary both
+  // in memory and in the file; other bytes, or a system that cannot, are
+  // written as write() writes them.
+  virtual void write_past_cache(std::string_view bytes) { write(bytes); }
   // Flushes and closes; throws WriteFailure when the data did not land.
   virtual void close() = 0;
 };
+
+// The block that write_past_cache() works in: a multiple of what disks
+// take at once.
+inline constexpr std::size_t kPastCacheBlock = 4096;
 
 // The working directory, addressed by Windows-form relative paths
 // ("txt_wrk\\a.txt"), with ASCII case ignored in every path component and

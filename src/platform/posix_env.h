@@ -1,6 +1,7 @@
 // The Linux implementation of the platform interfaces.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,11 @@ std::string current_directory();
 
 // An environment variable's value; empty when it is not set.
 std::string environment_value(const char* name);
+
+// How much written data the system lets wait in memory before it starts
+// writing it to disk in the background: its set amount, or its share of
+// the available memory. 0 when the system does not say.
+std::uint64_t unwritten_data_limit();
 
 // True when a name could exist on the Windows file system: no byte below 32
 // and none of < > : " / \ | ? *.

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -56,14 +58,35 @@ class PosixOutputFile : public OutputFile {
  public:
   PosixOutputFile(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
   void write(std::string_view bytes) override {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t put = ::write(fd_.get(), p, left);
+    if (direct_) set_direct(false);
+    write_all(bytes);
+  }
+  // With O_DIRECT the data goes from the caller's memory to the disk
+  // without being copied into the page cache. A file system that refuses
+  // it, or a write it refuses, leaves the file to ordinary writing.
+  void write_past_cache(std::string_view bytes) override {
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const bool whole_blocks = at % kPastCacheBlock == 0 && bytes.size() % kPastCacheBlock == 0;
+    if (!whole_blocks || direct_refused_ || (!direct_ && !set_direct(true))) {
+      write(bytes);
+      return;
+    }
+    std::size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) throw WriteFailure(name_, error_text(put < 0 ? errno : ENOSPC));
-      p += put;
-      left -= static_cast<std::size_t>(put);
+      if (put <= 0) {
+        error = put < 0 ? errno : 0;
+        break;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    if (done < bytes.size()) {
+      // Refused, or cut short: the rest as ordinary writing, which reports
+      // a real failure (a full disk) itself.
+      if (error == EINVAL) direct_refused_ = true;
+      write(bytes.substr(done));
     }
   }
   void close() override {
@@ -74,8 +97,31 @@ class PosixOutputFile : public OutputFile {
   UniqueFd release() { return std::move(fd_); }
 
  private:
+  bool set_direct(bool on) {
+    const int flags = ::fcntl(fd_.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd_.get(), F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) != 0) {
+      if (on) direct_refused_ = true;
+      return false;
+    }
+    direct_ = on;
+    return true;
+  }
+  void write_all(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t put = ::write(fd_.get(), p, left);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) throw WriteFailure(name_, error_text(put < 0 ? errno : ENOSPC));
+      p += put;
+      left -= static_cast<std::size_t>(put);
+    }
+  }
+
   UniqueFd fd_;
   std::string name_;
+  bool direct_ = false;          // O_DIRECT is on
+  bool direct_refused_ = false;  // the system would not write this file past its cache
 };
 
 // Copies what can be read from in to out; false when a read fails.
@@ -500,6 +546,31 @@ std::string fold_ascii(std::string_view name) {
 std::string environment_value(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
+}
+
+namespace {
+// The first number in a file of the system's, or 0.
+std::uint64_t number_in(const char* path, const char* after = "") {
+  std::FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return 0;
+  char line[256];
+  std::uint64_t number = 0;
+  const std::size_t skip = std::strlen(after);
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::strncmp(line, after, skip) != 0) continue;
+    number = std::strtoull(line + skip, nullptr, 10);
+    break;
+  }
+  std::fclose(file);
+  return number;
+}
+}  // namespace
+
+std::uint64_t unwritten_data_limit() {
+  if (const std::uint64_t bytes = number_in("/proc/sys/vm/dirty_background_bytes")) return bytes;
+  const std::uint64_t percent = number_in("/proc/sys/vm/dirty_background_ratio");
+  const std::uint64_t available_kib = number_in("/proc/meminfo", "MemAvailable:");
+  return available_kib / 100 * percent * 1024;
 }
 
 }  // namespace docbase

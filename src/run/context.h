@@ -34,6 +34,10 @@ struct BuildSettings {
   // make them small, so that every line goes in many pieces.
   std::size_t line_piece = kLinePiece;
   std::size_t kept_line = kKeptLine;
+  // Written data the system keeps in memory before it writes it to disk on
+  // its own; 0 when unknown. A document base larger than that goes to the
+  // disk past the system's cache.
+  std::uint64_t unwritten_data_limit = 0;
 };
 
 // The build's own settings (generated from the CMake cache).
@@ -56,7 +60,8 @@ struct RunContext {
         budget{settings.memory_budget},
         jobs(settings.jobs),
         line_piece(settings.line_piece),
-        kept_line(settings.kept_line) {}
+        kept_line(settings.kept_line),
+        unwritten_data_limit(settings.unwritten_data_limit) {}
 
   // The working directory: its files, the commands run in it, the screen.
   Env& env;
@@ -77,6 +82,7 @@ struct RunContext {
   std::size_t jobs;
   std::size_t line_piece;
   std::size_t kept_line;
+  std::uint64_t unwritten_data_limit;
   // False for a caller that runs the job without the console dialogue:
   // every prompt then answers itself, a confirmation with "continue", a
   // stop at once.

@@ -1,8 +1,13 @@
 #include "run/text_files.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "run/strings.h"
 
@@ -105,10 +110,75 @@ void PieceText::release() noexcept {
   capacity_ = 0;
 }
 
-TextWriter::TextWriter(FileSystem& fs, std::string_view path)
-    : file_(fs.open_write(path, false)) {}
+// Writes a file's chunks one at a time on a thread of its own.
+class TextWriter::ChunkWriter {
+ public:
+  explicit ChunkWriter(OutputFile& file) : file_(file), thread_([this] { serve(); }) {}
+  // Writes what was handed over, then ends the thread.
+  ~ChunkWriter() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ChunkWriter(const ChunkWriter&) = delete;
+  ChunkWriter& operator=(const ChunkWriter&) = delete;
 
-TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+  // Waits until the chunk handed over before is written; rethrows its
+  // failure once.
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+    if (failure_ != nullptr) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+  // Hands over a chunk, which must stay as it is until wait() returns.
+  void hand(std::string_view bytes) {
+    wait();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      chunk_ = bytes;
+      pending_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [this] { return pending_ || stopping_; });
+      if (!pending_) return;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        file_.write_past_cache(chunk_);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      failure_ = failure;
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  OutputFile& file_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string_view chunk_;
+  bool pending_ = false;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+TextWriter::TextWriter(FileSystem& fs, std::string_view path, Caching caching)
+    : file_(fs.open_write(path, false)), past_cache_(caching == Caching::past_cache) {}
+
+TextWriter::TextWriter(std::unique_ptr<OutputFile> file, Caching caching)
+    : file_(std::move(file)), past_cache_(caching == Caching::past_cache) {}
 
 TextWriter::~TextWriter() {
   try {
@@ -119,6 +189,9 @@ TextWriter::~TextWriter() {
 }
 
 void TextWriter::release_buffer() noexcept {
+  behind_.reset();
+  if (behind_buffer_ != nullptr) LargeBlockAllocator<char>().deallocate(behind_buffer_, capacity_);
+  behind_buffer_ = nullptr;
   if (data_ != nullptr) LargeBlockAllocator<char>().deallocate(data_, capacity_);
   data_ = nullptr;
   size_ = 0;
@@ -149,7 +222,7 @@ void TextWriter::write_through(std::string_view piece) {
   if (size_ + piece.size() <= capacity_ || make_room(piece.size())) {
     copy_piece(data_ + size_, piece);
     size_ += piece.size();
-    if (size_ >= kWriteChunk) flush();
+    if (size_ >= kWriteChunk) flush_chunk();
     return;
   }
   flush();
@@ -157,11 +230,46 @@ void TextWriter::write_through(std::string_view piece) {
     write_through(piece);
   } else if (file_ != nullptr) {
     file_->write(piece);
+    written_ += piece.size();
   }
 }
 
+void TextWriter::flush_chunk() {
+  const auto at = reinterpret_cast<std::uintptr_t>(data_);
+  if (!past_cache_ || file_ == nullptr || at % kPastCacheBlock != 0 ||
+      written_ % kPastCacheBlock != 0) {
+    flush();
+    return;
+  }
+  const std::size_t blocks = size_ / kPastCacheBlock * kPastCacheBlock;
+  if (behind_ == nullptr) {
+    try {
+      if (behind_buffer_ == nullptr) behind_buffer_ = LargeBlockAllocator<char>().allocate(capacity_);
+      behind_ = std::make_unique<ChunkWriter>(*file_);
+    } catch (const std::system_error&) {
+      // No thread to spare: the chunk is written here.
+    }
+  }
+  written_ += blocks;
+  size_ -= blocks;
+  if (behind_ == nullptr) {
+    file_->write_past_cache({data_, blocks});
+    std::memmove(data_, data_ + blocks, size_);
+    return;
+  }
+  behind_->hand({data_, blocks});
+  std::memcpy(behind_buffer_, data_ + blocks, size_);
+  std::swap(data_, behind_buffer_);
+}
+
+void TextWriter::wait_behind() {
+  if (behind_ != nullptr) behind_->wait();
+}
+
 void TextWriter::flush() {
+  wait_behind();
   if (size_ > 0 && file_ != nullptr) file_->write({data_, size_});
+  written_ += size_;
   size_ = 0;
 }
 
@@ -173,8 +281,11 @@ void TextWriter::close() {
   if (file_ == nullptr) return;
   auto file = std::move(file_);
   file_ = nullptr;
+  auto behind = std::move(behind_);  // declared after the file: gone before it
+  if (behind != nullptr) behind->wait();
   if (size_ > 0) file->write({data_, size_});
   size_ = 0;
+  behind.reset();
   release_buffer();
   file->close();
 }

@@ -93,9 +93,16 @@ class PieceText {
 
 class TextWriter {
  public:
-  TextWriter(FileSystem& fs, std::string_view path);
+  // How a file's bytes go to the disk.
+  enum class Caching {
+    ordinary,
+    // A large file of the document base that the run never reads again:
+    // its full chunks go past the system's cache where it can.
+    past_cache,
+  };
+  TextWriter(FileSystem& fs, std::string_view path, Caching caching = Caching::ordinary);
   // Writes into a file already open.
-  explicit TextWriter(std::unique_ptr<OutputFile> file);
+  explicit TextWriter(std::unique_ptr<OutputFile> file, Caching caching = Caching::ordinary);
   // Closes a writer that was not closed (a path that unwinds) without a
   // word: a destructor must not throw.
   ~TextWriter();
@@ -118,7 +125,7 @@ class TextWriter {
     }
     put_pieces(data_ + size_, pieces...);
     size_ += total;
-    if (size_ >= kWriteChunk) flush();
+    if (size_ >= kWriteChunk) flush_chunk();
   }
   // text count times over, without a line end.
   void write_repeated(std::string_view text, std::uint64_t count);
@@ -134,13 +141,34 @@ class TextWriter {
   bool make_room(std::size_t bytes);
   // One piece, through the buffer or past it.
   void write_through(std::string_view piece);
+  // Writes out a full buffer: past the cache, whole blocks only, keeping
+  // the rest at the buffer's start.
+  void flush_chunk();
+  // Writes out all the buffer holds.
   void flush();
   void release_buffer() noexcept;
+
+  // Waits until the chunk written behind is on its way, rethrowing its
+  // failure.
+  void wait_behind();
+
+  class ChunkWriter;
 
   std::unique_ptr<OutputFile> file_;
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  // Bytes handed to the file so far, so that whole blocks go only where
+  // the file is at a block's boundary.
+  std::uint64_t written_ = 0;
+  bool past_cache_ = false;
+  // Past the cache, a full chunk is written on a thread of its own from a
+  // second buffer of the same size, while the next one fills. A buffer
+  // that has held a full chunk is of the largest size and never grows
+  // again, so both stay capacity_ bytes. Declared after the file, so that
+  // the thread is done before the file goes.
+  char* behind_buffer_ = nullptr;
+  std::unique_ptr<ChunkWriter> behind_;
 };
 
 }  // namespace docbase

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "run/records.h"
 #include "support/test_env.h"
 
@@ -54,36 +60,157 @@ TEST(LineFiles, WriterEndsEveryLineInCrLf) {
 // Pieces of sizes around the copies' own cases (up to 8 and 16 bytes), the
 // buffer's growth, the write chunk and past the largest buffer, alone and
 // several at once: the file holds each byte once, in order.
-TEST(LineFiles, WriterKeepsEveryPieceWhateverItsSize) {
-  TestEnv t;
+// Pieces of every size around the buffer's and the disk block's sizes,
+// written one by one, together, and as lines; returns what the file must
+// hold.
+std::string write_pieces_of_every_size(TextWriter& out) {
   const std::size_t sizes[] = {0,       1,          7,          8,         9,         15,
                                16,      17,         4095,       4097,      65537,     (1 << 20) - 3,
                                1 << 20, (3 << 20) + 5, (5 << 20) + 1, 100,      2};
   std::string expected;
+  char next = 'a';
+  const auto piece = [&next](std::size_t size) {
+    std::string text(size, next);
+    for (std::size_t i = 0; i < size; i += 7) text[i] = static_cast<char>('0' + i % 10);
+    next = next == 'z' ? 'a' : static_cast<char>(next + 1);
+    return text;
+  };
+  for (const std::size_t size : sizes) {
+    const std::string one = piece(size);
+    out.write_text(one);
+    expected += one;
+    const std::string a = piece(size / 3), b = piece(size), c = piece(5);
+    out.write_pieces(a, b, std::string_view(c), "|");
+    expected += a + b + c + "|";
+    out.write_line(a);
+    expected += a + "\r\n";
+  }
+  return expected;
+}
+
+// Through the system's cache and past it, on the real file system: the
+// file holds every byte in order.
+class WriterCaching : public ::testing::TestWithParam<TextWriter::Caching> {};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, WriterCaching,
+                         ::testing::Values(TextWriter::Caching::ordinary,
+                                           TextWriter::Caching::past_cache));
+
+TEST_P(WriterCaching, WriterKeepsEveryPieceWhateverItsSize) {
+  TestEnv t;
+  std::string expected;
   {
-    TextWriter out(*t.fs, "p.txt");
-    char next = 'a';
-    const auto piece = [&next](std::size_t size) {
-      std::string text(size, next);
-      for (std::size_t i = 0; i < size; i += 7) text[i] = static_cast<char>('0' + i % 10);
-      next = next == 'z' ? 'a' : static_cast<char>(next + 1);
-      return text;
-    };
-    for (const std::size_t size : sizes) {
-      const std::string one = piece(size);
-      out.write_text(one);
-      expected += one;
-      const std::string a = piece(size / 3), b = piece(size), c = piece(5);
-      out.write_pieces(a, b, std::string_view(c), "|");
-      expected += a + b + c + "|";
-      out.write_line(a);
-      expected += a + "\r\n";
-    }
+    TextWriter out(*t.fs, "p.txt", GetParam());
+    expected = write_pieces_of_every_size(out);
     out.close();
   }
   const std::string written = t.dir.read("p.txt");
   ASSERT_EQ(written.size(), expected.size());
   EXPECT_TRUE(written == expected);
+}
+
+// A file that keeps what it is given, and how: whether past the cache, at
+// which offset, from which address. It may fail the writing past the cache
+// from a given call on, as a full disk does.
+class RecordingFile : public OutputFile {
+ public:
+  struct Write {
+    bool past_cache;
+    std::uint64_t offset;
+    std::uintptr_t address;
+    std::size_t size;
+  };
+  RecordingFile(std::string* bytes, std::vector<Write>* writes, int fail_from = -1)
+      : bytes_(*bytes), writes_(*writes), fail_from_(fail_from) {}
+  void write(std::string_view bytes) override { take(false, bytes); }
+  void write_past_cache(std::string_view bytes) override {
+    if (fail_from_ >= 0 && past_cache_calls_++ >= fail_from_) {
+      throw WriteFailure("p.txt", "No space left on device");
+    }
+    take(true, bytes);
+  }
+  void close() override {}
+
+ private:
+  void take(bool past_cache, std::string_view bytes) {
+    writes_.push_back({past_cache, bytes_.size(), reinterpret_cast<std::uintptr_t>(bytes.data()),
+                       bytes.size()});
+    bytes_.append(bytes);
+  }
+  std::string& bytes_;
+  std::vector<Write>& writes_;
+  int fail_from_;
+  int past_cache_calls_ = 0;
+};
+
+TEST(PastCacheWriting, WholeBlocksAtBlockBoundariesAndTheRestInOrder) {
+  std::string bytes;
+  std::vector<RecordingFile::Write> writes;
+  std::string expected;
+  {
+    TextWriter out(std::make_unique<RecordingFile>(&bytes, &writes), TextWriter::Caching::past_cache);
+    expected = write_pieces_of_every_size(out);
+    out.close();
+  }
+  ASSERT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(bytes == expected);
+  std::size_t past_cache = 0;
+  for (const auto& w : writes) {
+    if (!w.past_cache) continue;
+    ++past_cache;
+    EXPECT_EQ(w.offset % kPastCacheBlock, 0u);
+    EXPECT_EQ(w.address % kPastCacheBlock, 0u);
+    EXPECT_EQ(w.size % kPastCacheBlock, 0u);
+    EXPECT_GT(w.size, 0u);
+  }
+  EXPECT_GE(past_cache, 3u) << "the large pieces went past the cache in whole chunks";
+}
+
+TEST(PastCacheWriting, OrdinaryWriterNeverAsksForIt) {
+  std::string bytes;
+  std::vector<RecordingFile::Write> writes;
+  TextWriter out(std::make_unique<RecordingFile>(&bytes, &writes));
+  write_pieces_of_every_size(out);
+  out.close();
+  for (const auto& w : writes) EXPECT_FALSE(w.past_cache);
+}
+
+// The chunks past the cache are written on a thread of their own; a
+// failure there stops the writer at its next chunk or at its close, with
+// the file's name, and nothing written after it reaches the file.
+TEST(PastCacheWriting, FailureBehindStopsTheWriter) {
+  for (const int fail_from : {0, 1, 4}) {
+    SCOPED_TRACE("failing from chunk " + std::to_string(fail_from));
+    std::string bytes;
+    std::vector<RecordingFile::Write> writes;
+    TextWriter out(std::make_unique<RecordingFile>(&bytes, &writes, fail_from),
+                   TextWriter::Caching::past_cache);
+    try {
+      write_pieces_of_every_size(out);
+      out.close();
+      ADD_FAILURE() << "the failure was lost";
+    } catch (const WriteFailure& failure) {
+      EXPECT_EQ(failure.path(), "p.txt");
+    }
+    std::size_t past_cache = 0;
+    for (const auto& w : writes) past_cache += w.past_cache ? 1 : 0;
+    EXPECT_EQ(past_cache, static_cast<std::size_t>(fail_from));
+  }
+}
+
+// A writer left behind by another failure, with a chunk on its way and one
+// failed, is let go without a word.
+TEST(PastCacheWriting, WriterLeftByAnotherFailureEndsQuietly) {
+  std::string bytes;
+  std::vector<RecordingFile::Write> writes;
+  EXPECT_THROW(
+      {
+        TextWriter out(std::make_unique<RecordingFile>(&bytes, &writes, 1),
+                       TextWriter::Caching::past_cache);
+        out.write_text(std::string(3 << 20, 'x'));
+        throw std::runtime_error("elsewhere");
+      },
+      std::runtime_error);
 }
 
 // The reader takes the file in chunks of this many bytes; a line that ends
