@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "pages/pages_test_support.h"
 #include "support/test_env.h"
 #include "workspace/workspace.h"
@@ -20,6 +22,31 @@ std::string written(TestEnv& t, void (*write)(RunContext&, TextWriter&)) {
     page.close();
   }
   return t.dir.read("piece.htm");
+}
+
+// A document base goes past the system's cache only when its pages, at
+// 512 bytes an occurrence, come to more than the system keeps unwritten;
+// when the system does not say, never.
+TEST(PageCaching, LargeBasesOnlyGoPastTheCache) {
+  struct Case {
+    std::uint64_t limit;
+    std::uint64_t occurrences;
+    TextWriter::Caching expected;
+  };
+  const std::uint64_t gib = std::uint64_t{1} << 30;
+  const Case cases[] = {
+      {0, UINT64_MAX, TextWriter::Caching::ordinary},
+      {gib, 0, TextWriter::Caching::ordinary},
+      {gib, gib / 512, TextWriter::Caching::ordinary},
+      {gib, gib / 512 + 1, TextWriter::Caching::past_cache},
+      {1, 1, TextWriter::Caching::past_cache},
+  };
+  for (const Case& c : cases) {
+    TestEnv t;
+    t.ctx.unwritten_data_limit = c.limit;
+    EXPECT_EQ(page_caching(t.ctx, c.occurrences), c.expected)
+        << c.limit << " bytes kept unwritten, " << c.occurrences << " occurrences";
+  }
 }
 
 TEST(PagePieces, HeadAroundTheTitleLine) {
