@@ -71,17 +71,8 @@ class PosixOutputFile : public OutputFile {
       write(bytes);
       return;
     }
-    std::size_t done = 0;
     int error = 0;
-    while (done < bytes.size()) {
-      const ssize_t put = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        error = put < 0 ? errno : 0;
-        break;
-      }
-      done += static_cast<std::size_t>(put);
-    }
+    const std::size_t done = write_some(bytes, &error);
     if (done < bytes.size()) {
       // Refused, or cut short: the rest as ordinary writing, which reports
       // a real failure (a full disk) itself.
@@ -106,16 +97,24 @@ class PosixOutputFile : public OutputFile {
     direct_ = on;
     return true;
   }
-  void write_all(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t put = ::write(fd_.get(), p, left);
+  // Writes as much as the system takes: the bytes written, and the error
+  // that stopped it short (a write of nothing counts as a full disk).
+  std::size_t write_some(std::string_view bytes, int* error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) throw WriteFailure(name_, error_text(put < 0 ? errno : ENOSPC));
-      p += put;
-      left -= static_cast<std::size_t>(put);
+      if (put <= 0) {
+        *error = put < 0 ? errno : ENOSPC;
+        break;
+      }
+      done += static_cast<std::size_t>(put);
     }
+    return done;
+  }
+  void write_all(std::string_view bytes) {
+    int error = 0;
+    if (write_some(bytes, &error) < bytes.size()) throw WriteFailure(name_, error_text(error));
   }
 
   UniqueFd fd_;
