@@ -30,9 +30,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -146,23 +148,47 @@ int main(int argc, char** argv) {
     ::_exit(127);
   }
 
-  int status = 0;
-  struct rusage usage_info {};
+  // A sampler looks at the running command while this thread blocks until
+  // it ends, so that the wall time stops when the command does, not at the
+  // sampler's next look.
   int threads = 1;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool ended = false;
   // The disk is walked every 50 ms, the thread count read every 20 ms.
   const auto interval = std::chrono::milliseconds(disk.empty() ? 20 : 50);
-  for (;;) {
-    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage_info);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
-    const auto tick = std::chrono::steady_clock::now();
-    threads = std::max(threads, threads_of(pid));
-    if (!disk.empty()) {
-      peak = std::max(peak, allocated(disk));
-      ++samples;
+  std::thread sampler([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!ended) {
+      lock.unlock();
+      const auto tick = std::chrono::steady_clock::now();
+      const int seen = threads_of(pid);
+      const std::int64_t used = disk.empty() ? 0 : allocated(disk);
+      lock.lock();
+      threads = std::max(threads, seen);
+      if (!disk.empty()) {
+        peak = std::max(peak, used);
+        ++samples;
+      }
+      wake.wait_until(lock, tick + interval, [&] { return ended; });
     }
-    std::this_thread::sleep_until(tick + interval);
+  });
+  // Waits for the end without reaping the process, so that the sampler
+  // never looks at a recycled process number.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+  }
+  wake.notify_all();
+  sampler.join();
+  int status = 0;
+  struct rusage usage_info {};
+  while (::wait4(pid, &status, 0, &usage_info) < 0 && errno == EINTR) {
+  }
   if (!disk.empty()) {
     peak = std::max(peak, allocated(disk));
     ++samples;
